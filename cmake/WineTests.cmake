@@ -1,0 +1,42 @@
+# Test helpers shared by every tests/ folder.
+#
+# add_unit_test(NAME target [PREFIX win64|winxp|win2003] [CLONE] [DISPLAY] [ARGS ...] [ENV k=v ...])
+# Native builds run the executable directly; the Win32 build runs it under Wine in the chosen
+# prefix, after the fixture that creates the prefixes and starts their persistent wineservers.
+set(SETUP_WINE_ROOT ${CMAKE_BINARY_DIR}/wine)
+
+if(WIN32)
+  add_test(NAME wine_setup COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh setup ${SETUP_WINE_ROOT})
+  add_test(NAME wine_cleanup COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh cleanup ${SETUP_WINE_ROOT})
+  set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
+  set_tests_properties(wine_cleanup PROPERTIES FIXTURES_CLEANUP wine)
+endif()
+
+function(add_unit_test name target)
+  cmake_parse_arguments(T "CLONE;DISPLAY" "PREFIX" "ARGS;ENV" ${ARGN})
+  add_test(NAME ${name} COMMAND ${target} ${T_ARGS})
+  if(WIN32)
+    if(NOT T_PREFIX)
+      set(T_PREFIX win64)
+    endif()
+    set(env SETUP_WINE_ROOT=${SETUP_WINE_ROOT} SETUP_WINE_PREFIX=${T_PREFIX} ${T_ENV})
+    if(T_CLONE)
+      list(APPEND env SETUP_WINE_CLONE=1)
+    endif()
+    if(T_DISPLAY)
+      list(APPEND env SETUP_WINE_DISPLAY=1)
+    endif()
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${env}")
+  elseif(T_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}")
+  endif()
+endfunction()
+
+# add_gtest_executable(target SOURCES... LIBS ...): a GoogleTest program with the project's warnings.
+function(add_gtest_executable target)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  setup_warnings(${target})
+endfunction()

@@ -1,0 +1,47 @@
+#include "foundation/LibrarySearch.h"
+
+namespace foundation {
+
+namespace {
+constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32 (Windows 8, KB2533623)
+}
+
+void NarrowLibrarySearch() {
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (!kernel) return;
+  using SetDefaultDirs = BOOL(WINAPI*)(DWORD);
+  using SetDllDir = BOOL(WINAPI*)(LPCWSTR);
+  if (auto setDefault = reinterpret_cast<SetDefaultDirs>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))) {
+    if (setDefault(kSearchSystem32)) return;
+  }
+  // Removes the current directory from the search; the program's folder stays first, which is
+  // why every non-Known library is loaded by full path through LoadSystemLibrary.
+  if (auto setDir = reinterpret_cast<SetDllDir>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryW")))) {
+    setDir(L"");
+  }
+}
+
+std::wstring SystemFolder() {
+  wchar_t buffer[MAX_PATH];
+  UINT n = GetSystemDirectoryW(buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  std::wstring path(buffer, n);
+  if (!path.empty() && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* fileName) {
+  std::wstring dir = SystemFolder();
+  if (dir.empty()) return nullptr;
+  std::wstring full = dir + L'\\' + fileName;
+  // LOAD_WITH_ALTERED_SEARCH_PATH: the library's own dependencies are searched from its folder.
+  return LoadLibraryExW(full.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+HMODULE LoadLibraryAsData(const std::wstring& fullPath) {
+  return LoadLibraryExW(fullPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
+}  // namespace foundation

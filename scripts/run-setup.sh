@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the setup program for Win32 and runs it under Wine in a prefix of its own
+# (build/mingw/wine/win64). Installs what is missing first. Arguments go to the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw --target setup
+root=build/mingw/wine
+scripts/wine-prefix.sh setup "$root"
+trap 'scripts/wine-prefix.sh cleanup "$root"' EXIT
+SETUP_WINE_ROOT=$root scripts/wine-run.sh build/mingw/app/setup.exe "$@"

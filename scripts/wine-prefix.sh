@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Creates the test prefixes once and starts one persistent wineserver per prefix
+# (stdio detached, so ctest does not wait for it), plus an Xvfb display for window tests.
+#   wine-prefix.sh setup ROOT     create (if missing) and start
+#   wine-prefix.sh cleanup ROOT   stop the servers and the display
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-env.sh"
+cmd=$1 root=$(realpath -m "$2")
+mkdir -p "$root"
+
+make_prefix() {
+  local kind=$1 dir=$root/$1
+  [ -f "$dir/.ready" ] && return 0
+  rm -rf "$dir"
+  case $kind in
+    win64) WINEPREFIX=$dir wineboot -i ;;
+    winxp|win2003) WINEARCH=win32 WINEPREFIX=$dir wineboot -i ;;
+  esac
+  WINEPREFIX=$dir wineserver -w
+  case $kind in
+    winxp|win2003) WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine' /v Version /d "$kind" /f ;;
+  esac
+  # Without a window manager, hiding a shown window blocks for seconds unless unmanaged.
+  WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+  WINEPREFIX=$dir wineserver -w
+  touch "$dir/.ready"
+}
+
+case $cmd in
+  setup)
+    pids=()
+    for k in $SETUP_WINE_KINDS; do make_prefix "$k" </dev/null >"$root/$k.log" 2>&1 & pids+=($!); done
+    for p in "${pids[@]}"; do wait "$p"; done
+    for k in $SETUP_WINE_KINDS; do
+      WINEPREFIX=$root/$k wineserver -p </dev/null >/dev/null 2>&1
+      # Start the prefix's service processes now, detached: otherwise the first test's Wine
+      # starts them with that test's output pipes, and ctest waits for them to close.
+      WINEPREFIX=$root/$k wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+    done
+    if [ ! -s "$root/display" ] || ! kill -0 "$(cat "$root/xvfb.pid" 2>/dev/null)" 2>/dev/null; then
+      exec 3>"$root/display.tmp"
+      setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+      echo $! >"$root/xvfb.pid"
+      exec 3>&-
+      for _ in $(seq 50); do [ -s "$root/display.tmp" ] && break; sleep 0.1; done
+      echo ":$(cat "$root/display.tmp")" >"$root/display"
+    fi
+    echo "prefixes ready in $root, display $(cat "$root/display")"
+    ;;
+  cleanup)
+    for k in $SETUP_WINE_KINDS; do WINEPREFIX=$root/$k wineserver -k 2>/dev/null || true; done
+    if [ -f "$root/xvfb.pid" ]; then kill "$(cat "$root/xvfb.pid")" 2>/dev/null || true; rm -f "$root/xvfb.pid" "$root/display"; fi
+    ;;
+  *) echo "usage: $0 setup|cleanup ROOT" >&2; exit 2 ;;
+esac

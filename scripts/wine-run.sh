@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Test emulator for the Win32 build: runs a program under Wine in one of the project's prefixes.
+#   SETUP_WINE_ROOT    folder holding the prefixes (ctest sets it; default: ./wine)
+#   SETUP_WINE_PREFIX  prefix kind: win64 (default), winxp, win2003
+#   SETUP_WINE_CLONE=1 run in a private clone of the prefix, removed afterwards
+#   SETUP_WINE_DISPLAY=1 run on the test Xvfb display
+#   SETUP_WINE_OVERRIDES extra WINEDLLOVERRIDES entries
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-env.sh"
+root=$(realpath -m "${SETUP_WINE_ROOT:-$PWD/wine}")
+kind=${SETUP_WINE_PREFIX:-win64}
+prefix=$root/$kind
+[ -f "$prefix/.ready" ] || { echo "wine-run: prefix $prefix not set up (run scripts/wine-prefix.sh setup $root)" >&2; exit 125; }
+if [ "${SETUP_WINE_DISPLAY:-0}" = 1 ]; then export DISPLAY=$(cat "$root/display"); else unset DISPLAY; fi
+
+if [ "${SETUP_WINE_CLONE:-0}" = 1 ]; then
+  clone=$(mktemp -d "$root/clone-$kind.XXXXXX")
+  cp -al "$prefix/." "$clone/"
+  # Private registry files: wineserver rewrites them, and a hardlink would change the template.
+  for f in system.reg user.reg userdef.reg; do cp --remove-destination "$prefix/$f" "$clone/$f"; done
+  export WINEPREFIX=$clone
+  wineserver -p5 </dev/null >/dev/null 2>&1
+  wine "$@"; rc=$?
+  wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
+  rm -rf "$clone"
+  exit $rc
+fi
+export WINEPREFIX=$prefix
+exec wine "$@"
