@@ -26,7 +26,7 @@ std::string Env(const char* name) {
   return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadText(const std::string& path) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
@@ -42,7 +42,7 @@ void LoadScript() {
   loaded = true;
   std::string path = Env("STANDIN_SCRIPT");
   if (path.empty()) return;
-  std::istringstream lines(ReadFile(path));
+  std::istringstream lines(ReadText(path));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
