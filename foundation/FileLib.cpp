@@ -5,7 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "classlib/Application.h"
+#include "foundation/PatternList.h"
+
 namespace foundation {
+
+bool StopFileSearch = false;
 
 namespace {
 
@@ -27,11 +32,84 @@ std::wstring Widen(const std::string& text) {
 }
 
 // Dispatches the calling thread's waiting messages, so a long walk keeps the wizard responsive.
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+void PumpMessages() { classlib::Application().ProcessMessages(); }
+
+std::string NarrowToAnsi(const std::wstring& text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(n, '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr, nullptr);
+  return narrow;
+}
+
+// The 8-bit and the wide forms of the system's folder enumeration, for the one search below.
+struct AnsiFind {
+  using String = std::string;
+  using Data = WIN32_FIND_DATAA;
+  static constexpr const char* kAll = "*.*";
+  static HANDLE First(const String& pattern, Data* data) { return FindFirstFileA(pattern.c_str(), data); }
+  static bool Next(HANDLE find, Data* data) { return FindNextFileA(find, data) != 0; }
+  static std::string MatchName(const char* name) { return name; }
+};
+struct WideFind {
+  using String = std::wstring;
+  using Data = WIN32_FIND_DATAW;
+  static constexpr const wchar_t* kAll = L"*.*";
+  static HANDLE First(const String& pattern, Data* data) { return FindFirstFileW(pattern.c_str(), data); }
+  static bool Next(HANDLE find, Data* data) { return FindNextFileW(find, data) != 0; }
+  static std::string MatchName(const wchar_t* name) { return NarrowToAnsi(name); }
+};
+
+// A name of a dot and at most one more character: "." and "..", but also ".x".
+template <class Char>
+bool IsShortDotName(const Char* name) {
+  return name[0] == '.' && (name[1] == 0 || name[2] == 0);
+}
+
+template <class Find>
+struct Search {
+  std::string_view Mask;
+  bool Recursive;
+  DWORD Attr;
+  const std::function<void(const typename Find::String&)>& OnFolder;
+  const std::function<void(typename Find::String, const typename Find::Data&)>& Add;
+
+  // Searches the folder Dir (with trailing backslash); false once StopFileSearch ended it.
+  bool Run(const typename Find::String& Dir) {
+    if (OnFolder) OnFolder(Dir);
+    typename Find::Data data;
+    FindHandle find(Find::First(Dir + Find::kAll, &data));
+    if (find.get() == INVALID_HANDLE_VALUE) {
+      find.release();
+      return true;
+    }
+    do {
+      if (StopFileSearch) return false;
+      PumpMessages();
+      if (IsShortDotName(data.cFileName)) continue;
+      if ((data.dwFileAttributes & Attr) && MatchesPatternList(Find::MatchName(data.cFileName), Mask, false))
+        Add(Dir + data.cFileName, data);
+      bool folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+      bool link = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+      if (Recursive && folder && !link && !Run(Dir + data.cFileName + typename Find::String(1, '\\')))
+        return false;
+    } while (Find::Next(find.get(), &data));
+    return true;
+  }
+};
+
+template <class Find>
+bool RunSearch(typename Find::String Dir, std::string_view Mask, bool Recursive, int Attr,
+               const std::function<void(const typename Find::String&)>& OnFolder,
+               const std::function<void(typename Find::String, const typename Find::Data&)>& Add) {
+  StopFileSearch = false;
+  if (Dir.empty() || Dir.back() != '\\') Dir += '\\';
+  try {
+    Search<Find>{Mask, Recursive, static_cast<DWORD>(Attr), OnFolder, Add}.Run(Dir);
+    return true;
+  } catch (...) {
+    // A failing list or callback ends the search; what was listed stays.
+    return false;
   }
 }
 
@@ -138,6 +216,76 @@ bool MoveFileOrDelayW(const std::wstring& NewName, const std::wstring& ExistingN
 }
 
 }  // namespace
+
+bool FindFiles(const std::string& Dir, classlib::TStringList& List, std::string_view Mask, bool Recursive,
+               int Attr, TFindRecords* FindData, const TFolderEvent& OnFolder) {
+  std::function<void(std::string, const WIN32_FIND_DATAA&)> add = [&](std::string path,
+                                                                      const WIN32_FIND_DATAA& data) {
+    if (!FindData) {
+      List.Add(std::move(path));
+      return;
+    }
+    FindData->push_back(std::make_unique<TFindRecord>(data));
+    List.AddObject(std::move(path), FindData->back().get());
+  };
+  return RunSearch<AnsiFind>(Dir, Mask, Recursive, Attr, OnFolder, add);
+}
+
+bool FindFilesW(const std::wstring& Dir, TWideStrings& List, std::string_view Mask, bool Recursive, int Attr,
+                const TFolderEventW& OnFolder) {
+  std::function<void(std::wstring, const WIN32_FIND_DATAW&)> add = [&](std::wstring path, const WIN32_FIND_DATAW&) {
+    List.push_back(std::move(path));
+  };
+  return RunSearch<WideFind>(Dir, Mask, Recursive, Attr, OnFolder, add);
+}
+
+std::uint64_t GetFolderSize(const std::string& Dir, std::string_view Mask, bool Recursive, int Attr) {
+  classlib::TStringList list;
+  TFindRecords records;
+  if (!FindFiles(Dir, list, Mask, Recursive, Attr, &records)) return 0;
+  std::uint64_t total = 0;
+  for (const auto& record : records)
+    total += (static_cast<std::uint64_t>(record->Data.nFileSizeHigh) << 32) | record->Data.nFileSizeLow;
+  return total;
+}
+
+bool ForceDirectoriesW(const std::wstring& Path) {
+  std::wstring path = Path;
+  while (path.size() > 1 && path.back() == L'\\') path.pop_back();
+  if (path.empty()) return false;
+  if (FolderExists(path)) return true;
+  size_t slash = path.find_last_of(L'\\');
+  // The parent first; a drive root ("C:") or a share has no parent to make.
+  if (slash != std::wstring::npos && slash > 0 && path[slash - 1] != L':' && path[slash - 1] != L'\\')
+    ForceDirectoriesW(path.substr(0, slash));
+  return CreateDirectoryW(path.c_str(), nullptr) || FolderExists(path);
+}
+
+int CopyFolderW(const std::wstring& Dest, const std::wstring& Src, const std::wstring& Mask,
+                const std::wstring& Exclude, int Attr, const TFolderEventW& OnFolder,
+                const TProgressEventW& OnProgress) {
+  std::wstring dest = WithBackslash(Dest);
+  std::wstring src = WithBackslash(Src);
+  TWideStrings entries;
+  FindFilesW(src, entries, NarrowToAnsi(Mask), true, Attr, OnFolder);
+  std::string exclude = NarrowToAnsi(Exclude);
+  int count = 0;
+  const std::int64_t total = static_cast<std::int64_t>(entries.size());
+  for (std::int64_t number = 1; number <= total; ++number) {
+    const std::wstring& entry = entries[number - 1];
+    if (OnProgress) OnProgress(entry, number, total);
+    if (MatchesPatternList(NarrowToAnsi(entry), exclude, false)) continue;
+    std::wstring target = dest + entry.substr(src.size());
+    DWORD attributes = GetFileAttributesW(entry.c_str());
+    if (IsFolder(attributes)) {
+      if (ForceDirectoriesW(target)) SetFileAttributesW(target.c_str(), attributes);
+      ++count;
+    } else if (CopyFileW(entry.c_str(), target.c_str(), FALSE)) {
+      ++count;
+    }
+  }
+  return count;
+}
 
 bool DeleteFileOrFolderExW(const std::wstring& Path, bool& Delayed) {
   Delayed = false;

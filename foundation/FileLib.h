@@ -4,9 +4,63 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "classlib/StringList.h"
 
 namespace foundation {
+
+// ---- Folder search, copy and size ----
+
+// Set to end a running search before its next entry (from a message handler or callback); every
+// search clears it when it begins. User-interface thread only.
+extern bool StopFileSearch;
+
+// A copy of the system's find record of a listed entry.
+struct TFindRecord : classlib::TObject {
+  explicit TFindRecord(const WIN32_FIND_DATAA& data) : Data(data) {}
+  WIN32_FIND_DATAA Data;
+};
+using TFindRecords = std::vector<std::unique_ptr<TFindRecord>>;
+using TWideStrings = std::vector<std::wstring>;
+
+using TFolderEvent = std::function<void(const std::string& Folder)>;
+using TFolderEventW = std::function<void(const std::wstring& Folder)>;
+using TProgressEventW = std::function<void(const std::wstring& Entry, std::int64_t Number, std::int64_t Count)>;
+
+// Appends to List every entry of Dir (and of its subfolders when Recursive) whose attributes
+// share a bit with Attr and whose name matches the pattern list Mask (ignoring case), as the
+// folder path with trailing backslash plus the name; a folder comes before what is found in it.
+// Names of a dot and at most one more character are skipped. With FindData, each item's object
+// is a copy of its find record, owned by FindData. OnFolder gets every folder entered, the top
+// first. Waiting messages are dispatched before every entry. Links (junctions, symbolic links)
+// are listed but never entered. False when an exception of the list or a callback ended the search.
+bool FindFiles(const std::string& Dir, classlib::TStringList& List, std::string_view Mask, bool Recursive,
+               int Attr, TFindRecords* FindData = nullptr, const TFolderEvent& OnFolder = nullptr);
+// The same with wide names; the names are matched in the system's 8-bit code page.
+bool FindFilesW(const std::wstring& Dir, TWideStrings& List, std::string_view Mask, bool Recursive, int Attr,
+                const TFolderEventW& OnFolder = nullptr);
+
+// Total size in bytes of what FindFiles lists; 0 when the search fails.
+std::uint64_t GetFolderSize(const std::string& Dir, std::string_view Mask, bool Recursive, int Attr);
+
+// Copies the tree Src into Dest: every entry that FindFilesW lists with Mask and Attr, except
+// those whose full path matches the pattern list Exclude. Folders are created with their
+// parents and get their source's attributes; files replace existing ones. Returns the number of
+// folders handled plus the number of files copied.
+int CopyFolderW(const std::wstring& Dest, const std::wstring& Src, const std::wstring& Mask,
+                const std::wstring& Exclude, int Attr, const TFolderEventW& OnFolder = nullptr,
+                const TProgressEventW& OnProgress = nullptr);
+
+// Creates a folder with all missing parent folders; true when it exists afterwards.
+bool ForceDirectoriesW(const std::wstring& Path);
+
+// ---- Deleting and moving ----
 
 // Deletes a file or an empty folder. When that fails now, schedules the deletion for the next
 // restart and sets Delayed. True when the path is gone, was never there, or its deletion was

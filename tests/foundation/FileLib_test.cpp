@@ -5,6 +5,9 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
 
 #include "FileLibTestSupport.h"
 
@@ -16,6 +19,10 @@ using foundation::DeleteFileOrFolderExW;
 using foundation::DeleteFolderTreeW;
 using foundation::MoveFileOrDelay;
 using foundation::ShellDeleteW;
+using foundation::CopyFolderW;
+using foundation::FindFiles;
+using foundation::FindFilesW;
+using foundation::GetFolderSize;
 
 bool IsNt() {
   OSVERSIONINFOW info{};
@@ -173,6 +180,197 @@ TEST_F(FileLibNt, ShellDeleteReportsWhetherTheFolderIsGone) {
   EXPECT_FALSE(Exists(deep));
 }
 
+// ---- Search, copy and size ----
+
+// root: a.txt (3 bytes), B.TXT (5), .x, .xy, sub\c.txt (7), sub\deep\d.dat (11), empty\.
+class FileSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir / L"a.txt", "aaa");
+    WriteFile(dir / L"B.TXT", "bbbbb");
+    WriteFile(dir / L".x", "x");
+    WriteFile(dir / L".xy", "xy");
+    WriteFile(dir / L"sub\\c.txt", "ccccccc");
+    WriteFile(dir / L"sub\\deep\\d.dat", "ddddddddddd");
+    CreateDirectoryW((dir / L"empty").c_str(), nullptr);
+    root = Narrow(dir.Path()) + "\\";
+  }
+  // The listed paths relative to the root, in list order.
+  std::vector<std::string> Relative(const classlib::TStringList& list) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < list.Count(); ++i) {
+      EXPECT_EQ(list.Strings(i).rfind(root, 0), 0u) << list.Strings(i);
+      out.push_back(list.Strings(i).substr(root.size()));
+    }
+    return out;
+  }
+  ScratchDir dir;
+  std::string root;
+};
+
+struct SearchCase {
+  const char* Mask;
+  bool Recursive;
+  int Attr;
+  std::set<std::string> Expected;
+};
+
+TEST_F(FileSearch, ListsWhatMatchesMaskAndAttributes) {
+  const SearchCase cases[] = {
+      {"*", false, -1, {"a.txt", "B.TXT", ".xy", "sub", "empty"}},
+      {"*", true, 0xFFFF, {"a.txt", "B.TXT", ".xy", "sub", "empty", "sub\\c.txt", "sub\\deep", "sub\\deep\\d.dat"}},
+      // Without the folder bit no folder is listed, but the files inside subfolders are.
+      {"*", true, FILE_ATTRIBUTE_ARCHIVE, {"a.txt", "B.TXT", ".xy", "sub\\c.txt", "sub\\deep\\d.dat"}},
+      {"*", true, FILE_ATTRIBUTE_DIRECTORY, {"sub", "empty", "sub\\deep"}},
+      {"*.TXT", true, -1, {"a.txt", "B.TXT", "sub\\c.txt"}},
+      {"a.txt;*.dat", true, -1, {"a.txt", "sub\\deep\\d.dat"}},
+      {"*.*", false, -1, {"a.txt", "B.TXT", ".xy"}},
+      {"", true, -1, {}},
+      {"*", true, FILE_ATTRIBUTE_OFFLINE, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Mask) + (c.Recursive ? " recursive " : " flat ") + std::to_string(c.Attr));
+    classlib::TStringList list;
+    ASSERT_TRUE(FindFiles(Narrow(dir.Path()), list, c.Mask, c.Recursive, c.Attr));
+    auto found = Relative(list);
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), c.Expected);
+    EXPECT_EQ(found.size(), c.Expected.size());
+    // A folder comes before everything found inside it.
+    for (size_t i = 0; i < found.size(); ++i)
+      for (size_t j = 0; j < i; ++j) EXPECT_NE(found[j].rfind(found[i] + "\\", 0), 0u) << found[i];
+
+    foundation::TWideStrings wide;
+    ASSERT_TRUE(FindFilesW(dir.Path(), wide, c.Mask, c.Recursive, c.Attr));
+    std::set<std::string> wideFound;
+    for (auto& w : wide) wideFound.insert(Narrow(w).substr(root.size()));
+    EXPECT_EQ(wideFound, c.Expected);
+  }
+}
+
+TEST_F(FileSearch, MissingFolderIsEmptyAndTrailingBackslashIsOptional) {
+  classlib::TStringList list;
+  EXPECT_TRUE(FindFiles(root + "no-such", list, "*", true, -1));
+  EXPECT_EQ(list.Count(), 0u);
+  EXPECT_TRUE(FindFiles(root, list, "a.txt", false, -1));
+  ASSERT_EQ(list.Count(), 1u);
+  EXPECT_EQ(list.Strings(0), root + "a.txt");
+}
+
+TEST_F(FileSearch, FolderEventGetsEveryFolderEnteredTopFirst) {
+  classlib::TStringList list;
+  std::vector<std::string> folders;
+  ASSERT_TRUE(FindFiles(Narrow(dir.Path()), list, "*", true, FILE_ATTRIBUTE_ARCHIVE, nullptr,
+                        [&](const std::string& folder) { folders.push_back(folder); }));
+  ASSERT_EQ(folders.size(), 4u);
+  EXPECT_EQ(folders[0], root);
+  EXPECT_EQ(std::set<std::string>(folders.begin() + 1, folders.end()),
+            (std::set<std::string>{root + "sub\\", root + "sub\\deep\\", root + "empty\\"}));
+}
+
+TEST_F(FileSearch, FindRecordsCarrySizes) {
+  classlib::TStringList list;
+  foundation::TFindRecords records;
+  ASSERT_TRUE(FindFiles(Narrow(dir.Path()), list, "*", true, FILE_ATTRIBUTE_ARCHIVE, &records));
+  ASSERT_EQ(records.size(), list.Count());
+  const std::map<std::string, DWORD> sizes{{"a.txt", 3}, {"B.TXT", 5}, {".xy", 2}, {"sub\\c.txt", 7},
+                                           {"sub\\deep\\d.dat", 11}};
+  auto found = Relative(list);
+  for (size_t i = 0; i < list.Count(); ++i) {
+    auto* record = dynamic_cast<foundation::TFindRecord*>(list.Objects(i));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Data.nFileSizeLow, sizes.at(found[i]));
+  }
+  EXPECT_EQ(GetFolderSize(Narrow(dir.Path()), "*", true, 0xFFFF), 3u + 5 + 2 + 7 + 11);
+  EXPECT_EQ(GetFolderSize(Narrow(dir.Path()), "*.txt", false, 0xFFFF), 3u + 5);
+  EXPECT_EQ(GetFolderSize(Narrow(dir.Path()), "b.txt", false, 0xFFFF), 5u);
+  EXPECT_EQ(GetFolderSize(root + "no-such", "*", true, -1), 0u);
+}
+
+// A failing callback ends the search with false; what was listed before stays. The stop flag
+// ends it with true.
+TEST_F(FileSearch, CallbacksEndTheSearch) {
+  classlib::TStringList list;
+  int calls = 0;
+  EXPECT_FALSE(FindFiles(Narrow(dir.Path()), list, "*", true, -1, nullptr, [&](const std::string&) {
+    if (++calls == 2) throw std::runtime_error("stop");
+  }));
+  EXPECT_GT(list.Count(), 0u);
+  EXPECT_LT(list.Count(), 8u);
+
+  classlib::TStringList stopped;
+  foundation::StopFileSearch = true;  // left over from before: cleared when the search begins
+  EXPECT_TRUE(FindFiles(Narrow(dir.Path()), stopped, "*", true, -1, nullptr,
+                        [&](const std::string& folder) { foundation::StopFileSearch = folder != root; }));
+  auto found = Relative(stopped);
+  EXPECT_TRUE(std::none_of(found.begin(), found.end(), [](auto& f) { return f.find('\\') != std::string::npos; }));
+  EXPECT_LT(found.size(), 5u);
+  foundation::StopFileSearch = false;
+}
+
+TEST_F(FileSearch, WideSearchKeepsWideNamesAndMatchesInAnsi) {
+  const std::wstring name = L"\u00e9t\u00e9.txt";
+  WriteFile(dir / name, "x");
+  foundation::TWideStrings wide;
+  ASSERT_TRUE(FindFilesW(dir.Path(), wide, "\xe9*.TXT", false, -1));
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0], dir / name);
+}
+
+TEST_F(FileSearch, SizeOfAFileBeyondFourGigabytes) {
+  HANDLE file = CreateFileW((dir / L"big.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = (5LL << 30) + 123;
+  ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(file));
+  CloseHandle(file);
+  EXPECT_EQ(GetFolderSize(root, "big.bin", false, 0xFFFF), static_cast<std::uint64_t>(size.QuadPart));
+}
+
+TEST_F(FileSearch, CopyFolderRecreatesTheTree) {
+  ScratchDir out;
+  WriteFile(out / L"a.txt", "old");
+  SetFileAttributesW((dir / L"empty").c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+  std::vector<std::int64_t> numbers;
+  int count = CopyFolderW(out.Path(), dir.Path(), L"*", L"", -1, nullptr,
+                          [&](const std::wstring&, std::int64_t n, std::int64_t total) {
+                            numbers.push_back(n);
+                            EXPECT_EQ(total, 8);
+                          });
+  EXPECT_EQ(count, 3 + 5);  // sub, sub\deep, empty; a.txt, B.TXT, .xy, c.txt, d.dat
+  EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(ReadFile(out / L"a.txt"), "aaa");
+  EXPECT_EQ(ReadFile(out / L"sub\\deep\\d.dat"), "ddddddddddd");
+  EXPECT_FALSE(Exists(out / L".x"));
+  EXPECT_TRUE(GetFileAttributesW((out / L"empty").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST_F(FileSearch, CopyFolderExcludes) {
+  WriteFile(dir / L"sub\\old.bak", "b");
+  WriteFile(dir / L"x.bak", "b");
+  ScratchDir out;
+  int progress = 0;
+  // Backup files anywhere are skipped (the progress event still sees them).
+  int count = CopyFolderW(out.Path(), dir.Path(), L"*", L"*.bak", -1, nullptr,
+                          [&](const std::wstring&, std::int64_t, std::int64_t) { ++progress; });
+  EXPECT_EQ(count, 8);
+  EXPECT_EQ(progress, 10);
+  EXPECT_FALSE(Exists(out / L"x.bak"));
+  EXPECT_FALSE(Exists(out / L"sub\\old.bak"));
+  EXPECT_TRUE(Exists(out / L"sub\\c.txt"));
+
+  // Excluding a folder path skips only the folder: its files land only where the folder exists.
+  ScratchDir fresh;
+  std::wstring excludeDeep = dir.Path() + L"\\sub\\deep";
+  CopyFolderW(fresh.Path(), dir.Path(), L"*", excludeDeep, -1);
+  EXPECT_TRUE(Exists(fresh / L"sub\\c.txt"));
+  EXPECT_FALSE(Exists(fresh / L"sub\\deep"));
+  CreateDirectoryW((out / L"sub\\deep").c_str(), nullptr);
+  DeleteFileW((out / L"sub\\deep\\d.dat").c_str());
+  CopyFolderW(out.Path(), dir.Path(), L"*", excludeDeep, -1);
+  EXPECT_TRUE(Exists(out / L"sub\\deep\\d.dat"));
+}
+
 // The link fixture (made by the test driver before the run) holds tree\link, a symbolic link
 // to the folder target, and target\keep.txt. Deleting tree never touches the target's files. (Wine
 // cannot remove a link to a folder at all, so there the tree stays and the result says so.)
@@ -182,6 +380,11 @@ TEST(FileLibLinks, TreeDeletionNeverFollowsLinks) {
   std::wstring root(fixture, fixture + strlen(fixture));
   ASSERT_TRUE(IsFolder(root + L"\\tree\\link"));
   ASSERT_TRUE(Exists(root + L"\\tree\\link\\keep.txt"));
+  // A search lists the link but does not enter it.
+  foundation::TWideStrings found;
+  ASSERT_TRUE(FindFilesW(root, found, "*", true, -1));
+  EXPECT_EQ(std::count(found.begin(), found.end(), root + L"\\tree\\link"), 1);
+  EXPECT_EQ(std::count(found.begin(), found.end(), root + L"\\tree\\link\\keep.txt"), 0);
   bool gone = DeleteFolderTreeW(root + L"\\tree");
   EXPECT_EQ(gone, !Exists(root + L"\\tree"));
   EXPECT_TRUE(Exists(root + L"\\target\\keep.txt"));
