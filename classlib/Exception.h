@@ -1,0 +1,14 @@
+// The base of the program's own exceptions, with the message text that callers show or log.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace classlib {
+
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  std::string Message() const { return what(); }
+};
+
+}  // namespace classlib

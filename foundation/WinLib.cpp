@@ -1,0 +1,150 @@
+#include "foundation/WinLib.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "classlib/Exception.h"
+#include "foundation/Handle.h"
+#include "foundation/LibrarySearch.h"
+
+namespace foundation {
+
+namespace {
+
+template <class Fn>
+Fn Kernel32Proc(const char* name) {
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (!kernel) return nullptr;
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
+}
+
+bool QueryVersion(OSVERSIONINFOA& info) {
+  info = {};
+  info.dwOSVersionInfoSize = sizeof(info);
+  return GetVersionExA(&info) != FALSE;
+}
+
+// Folder queries into a buffer of 260 characters; empty when the call fails or does not fit.
+template <class Query>
+std::string FolderFrom(Query query) {
+  char buffer[MAX_PATH];
+  const UINT n = query(buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  return std::string(buffer, n);
+}
+
+}  // namespace
+
+TWin32Version GetWin5Version() {
+  OSVERSIONINFOEXA ex{};
+  ex.dwOSVersionInfoSize = sizeof(ex);  // 156: the extended record
+  TWinVersionFacts facts;
+  if (GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&ex))) {
+    facts.HaveExtended = true;
+    facts.PlatformId = ex.dwPlatformId;
+    facts.Major = ex.dwMajorVersion;
+    facts.Minor = ex.dwMinorVersion;
+    facts.ProductType = ex.wProductType;
+    facts.SuiteMask = ex.wSuiteMask;
+  }
+  return ClassifyWin5Version(facts);
+}
+
+TWin32Version GetWin32Version() {
+  OSVERSIONINFOA info;
+  if (!QueryVersion(info)) return wvUnknown;
+  TWinVersionFacts facts;
+  facts.PlatformId = info.dwPlatformId;
+  facts.Major = info.dwMajorVersion;
+  facts.Minor = info.dwMinorVersion;
+  facts.CSDVersion = info.szCSDVersion;
+  if (facts.PlatformId == VER_PLATFORM_WIN32_NT && facts.Major == 5) return GetWin5Version();
+  if (facts.PlatformId == VER_PLATFORM_WIN32_NT && facts.Major == 6) facts.Wow64 = IsWow64();
+  return ClassifyWin32Version(facts);
+}
+
+bool IsWindowsNT() {
+  OSVERSIONINFOA info;
+  return QueryVersion(info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+bool IsWow64() {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  auto isWow64Process = Kernel32Proc<IsWow64ProcessFn>("IsWow64Process");
+  if (!isWow64Process) return false;
+  BOOL wow64 = FALSE;
+  if (!isWow64Process(GetCurrentProcess(), &wow64)) throw classlib::Exception("Bad process handle");
+  return wow64 != FALSE;
+}
+
+// Acts whenever the process runs under WOW64. (Restricting it further to systems classified
+// as 32-bit Vista would make it a no-op everywhere: under WOW64 on NT 6 the class is always
+// wvWinVista64.)
+bool EnableWow64FsRedirection(bool Enable) {
+  if (!IsWow64()) return false;
+  using EnableFn = BOOLEAN(WINAPI*)(BOOLEAN);
+  auto enable = Kernel32Proc<EnableFn>("Wow64EnableWow64FsRedirection");
+  return enable && enable(Enable ? TRUE : FALSE);
+}
+
+std::string GetSysErrorText(int Code) {
+  char buffer[256];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(Code), 0, buffer, sizeof(buffer), nullptr);
+  while (n > 0 && (static_cast<unsigned char>(buffer[n - 1]) <= ' ' || buffer[n - 1] == '.')) --n;
+  return std::string(buffer, n);
+}
+
+std::string GetComputerNameStr() {
+  char buffer[256] = {};
+  DWORD size = 255;
+  if (!GetComputerNameA(buffer, &size)) return {};
+  return std::string(buffer);
+}
+
+std::string GetWindowClassName(HWND Wnd) {
+  char buffer[128];
+  const int n = GetClassNameA(Wnd, buffer, sizeof(buffer));
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+void ProcessMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+std::string GetSystemDir() { return FolderFrom(GetSystemDirectoryA); }
+
+std::string GetWindowsDir() { return FolderFrom(GetWindowsDirectoryA); }
+
+// version.dll is not a Known DLL: it is bound at run time from the system folder.
+std::string GetFileVersionStr(const std::string& FileName) {
+  using SizeFn = DWORD(WINAPI*)(LPCSTR, LPDWORD);
+  using InfoFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
+  using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+  const UniqueModule version(LoadSystemLibrary(L"version.dll"));
+  auto getSize = version.Proc<SizeFn>("GetFileVersionInfoSizeA");
+  auto getInfo = version.Proc<InfoFn>("GetFileVersionInfoA");
+  auto query = version.Proc<QueryFn>("VerQueryValueA");
+  if (!getSize || !getInfo || !query) return {};
+  DWORD handle = 0;
+  const DWORD size = getSize(FileName.c_str(), &handle);
+  if (size == 0) return {};
+  std::vector<BYTE> data(size);
+  if (!getInfo(FileName.c_str(), 0, size, data.data())) return {};
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (!query(data.data(), "\\", reinterpret_cast<LPVOID*>(&fixed), &length) || !fixed ||
+      length < sizeof(VS_FIXEDFILEINFO))
+    return {};
+  char text[64];
+  std::snprintf(text, sizeof(text), "%u.%u.%u.%u", HIWORD(fixed->dwFileVersionMS),
+                LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
+                LOWORD(fixed->dwFileVersionLS));
+  return text;
+}
+
+}  // namespace foundation

@@ -1,0 +1,81 @@
+// Which Windows the program runs on, WOW64, and small system queries.
+#pragma once
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "foundation/WinVersion.h"
+
+namespace foundation {
+
+// The TWin32Version of the running system (GetVersionEx facts, ClassifyWin32Version).
+// On NT 6 it asks IsWow64 and passes its exception on.
+TWin32Version GetWin32Version();
+
+// The NT 5.x rules on the extended version record; wvUnknown when the query fails or the
+// system is not NT 5.
+TWin32Version GetWin5Version();
+
+// True on the NT platform (platform id 2). Deciding 9x against NT by the platform id, not by
+// the order of TWin32Version, keeps wvUnknown systems (newer NT versions) on the NT path.
+bool IsWindowsNT();
+
+// True when this process runs under WOW64; false when the system has no IsWow64Process.
+// Raises classlib::Exception("Bad process handle") when the call fails.
+bool IsWow64();
+
+// Switches the calling thread's WOW64 file-system redirection on (true) or off (false) when
+// the process runs under WOW64; the result is the switch's success, false in every other case.
+bool EnableWow64FsRedirection(bool Enable);
+
+// Turns the calling thread's WOW64 file-system redirection off for one operation on the
+// 64-bit system folder and on again at the end of the scope; does nothing outside WOW64.
+class Wow64FsRedirectionOff {
+ public:
+  Wow64FsRedirectionOff() : off_(EnableWow64FsRedirection(false)) {}
+  ~Wow64FsRedirectionOff() {
+    if (off_) EnableWow64FsRedirection(true);
+  }
+  Wow64FsRedirectionOff(const Wow64FsRedirectionOff&) = delete;
+  Wow64FsRedirectionOff& operator=(const Wow64FsRedirectionOff&) = delete;
+
+ private:
+  bool off_;
+};
+
+// True when the primary language (low ten bits) of Locale is Japanese ($11).
+constexpr bool IsJapaneseLocale(LCID Locale) { return (Locale & 0x3FF) == 0x11; }
+
+// Gives Font the Shift-JIS character set (128) on a Japanese thread locale; else leaves it.
+// Font is any font object with SetCharset(BYTE).
+template <class TFont>
+void AdjustFontCharset(TFont& Font) {
+  if (IsJapaneseLocale(GetThreadLocale())) Font.SetCharset(SHIFTJIS_CHARSET);
+}
+
+// The system's message text for a Windows error code, without trailing blanks, control
+// characters and full stops; empty when the system has none.
+std::string GetSysErrorText(int Code);
+
+// The NetBIOS name of the computer; empty on failure.
+std::string GetComputerNameStr();
+
+// The window's class name (at most 127 characters); empty on failure.
+std::string GetWindowClassName(HWND Wnd);
+
+// Dispatches every message waiting in the calling thread's queue, then returns. A quit
+// message is dispatched like any other and not kept.
+void ProcessMessages();
+
+// The Windows system folder and the Windows folder as the system reports them; empty when
+// the call fails or the path does not fit 260 characters.
+std::string GetSystemDir();
+std::string GetWindowsDir();
+
+// The file version of FileName's fixed version record as "a.b.c.d"; empty when it has none.
+std::string GetFileVersionStr(const std::string& FileName);
+
+}  // namespace foundation
+#endif
