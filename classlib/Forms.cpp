@@ -1,0 +1,53 @@
+#include "classlib/Forms.h"
+
+namespace classlib {
+
+TForm::TForm(TComponent* owner, bool mainForm) : TWinControl(owner), mainForm_(mainForm) {
+  SetVisible(false);
+  SetColor(clBtnFace);
+  SetBounds(CW_USEDEFAULT, CW_USEDEFAULT, 640, 480);
+  HandleNeeded();
+}
+
+TWinControl::CreateParams TForm::GetCreateParams() {
+  return {nullptr, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0};
+}
+
+void TForm::SetClientSize(int width, int height) {
+  RECT r{0, 0, width, height};
+  AdjustWindowRectEx(&r, GetWindowLongA(Handle(), GWL_STYLE), FALSE,
+                     GetWindowLongA(Handle(), GWL_EXSTYLE));
+  SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
+}
+
+void TForm::Show() {
+  SetVisible(true);
+  if (Handle()) {
+    ShowWindow(Handle(), SW_SHOW);
+    SetForegroundWindow(Handle());
+  }
+}
+
+LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    if (OnClose) OnClose(this);
+    if (mainForm_) PostQuitMessage(0);
+    SetVisible(false);
+    return 0;
+  }
+  if (message == WM_MOVE && Handle()) {
+    RECT r{};
+    GetWindowRect(Handle(), &r);
+    // Keep the stored position in step with moves made by the user or the system.
+    TControl::SetBounds(r.left, r.top, Width(), Height());
+  }
+  return TWinControl::WndProc(message, wParam, lParam);
+}
+
+TFrame::TFrame(TComponent* owner) : TWinControl(owner) {}
+
+int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags) {
+  return MessageBoxA(GetActiveWindow(), text.c_str(), caption.c_str(), flags);
+}
+
+}  // namespace classlib

@@ -1,0 +1,35 @@
+// Top-level forms, frames and message boxes.
+#pragma once
+#include <string>
+
+#include "classlib/Control.h"
+
+namespace classlib {
+
+// A top-level window. Closing the main form ends the thread's message loop.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* owner, bool mainForm = false);
+  // Sets the outer size so that the client area gets the given size.
+  void SetClientSize(int width, int height);
+  void Show();
+  TNotifyEvent OnClose;
+
+ protected:
+  CreateParams GetCreateParams() override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  bool mainForm_;
+};
+
+// A container that groups controls inside another window.
+class TFrame : public TWinControl {
+ public:
+  explicit TFrame(TComponent* owner);
+};
+
+// A modal message box owned by the active window; the system's answer (IDOK, IDYES, ...).
+int ShowMessageBox(const std::string& text, const std::string& caption, UINT flags);
+
+}  // namespace classlib

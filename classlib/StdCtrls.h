@@ -1,0 +1,110 @@
+// Standard controls: buttons, radio buttons, static texts, a read-only memo, labels and group
+// boxes.
+#pragma once
+#include <string>
+
+#include "classlib/Control.h"
+
+namespace classlib {
+
+// A push button drawn by this library: the system's buttons ignore the text colour, and the
+// wizard's buttons have white text on a dark face.
+class TButton : public TWinControl {
+ public:
+  explicit TButton(TComponent* owner);
+  bool Default() const { return default_; }
+  void SetDefault(bool value);
+
+ protected:
+  CreateParams GetCreateParams() override;
+  void Command(WORD code) override;
+  bool DrawItem(const DRAWITEMSTRUCT& item) override;
+
+ private:
+  bool default_ = false;
+};
+
+// A radio button. Checking it unchecks the radio buttons beside it on the same parent and
+// fires OnClick; a button that is already checked fires nothing.
+class TRadioButton : public TWinControl {
+ public:
+  explicit TRadioButton(TComponent* owner);
+  bool Checked() const { return checked_; }
+  void SetChecked(bool value);
+
+ protected:
+  CreateParams GetCreateParams() override;
+  void CreateWnd() override;
+  void Command(WORD code) override;
+
+ private:
+  bool checked_ = false;
+};
+
+// A text in a window of its own. With AutoSize it takes the size of its text on one line.
+class TStaticText : public TWinControl {
+ public:
+  explicit TStaticText(TComponent* owner);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value);
+  // The control that a click on the text focuses (kept; the text itself takes no focus).
+  TWinControl* FocusControl() const { return focusControl_; }
+  void SetFocusControl(TWinControl* control) { focusControl_ = control; }
+
+ protected:
+  CreateParams GetCreateParams() override;
+  void CaptionChanged() override;
+  void FontChanged() override;
+
+ private:
+  void AdjustBounds();
+  bool autoSize_ = false;
+  TWinControl* focusControl_ = nullptr;
+};
+
+// A read-only, multi-line text with a vertical scroll bar.
+class TMemo : public TWinControl {
+ public:
+  explicit TMemo(TComponent* owner);
+  // Replaces the whole text; lines are separated by CR LF.
+  void SetText(const std::string& text);
+  const std::string& Text() const { return Caption(); }
+
+ protected:
+  CreateParams GetCreateParams() override;
+};
+
+// A text painted by its parent, on the parent's background.
+class TLabel : public TControl {
+ public:
+  explicit TLabel(TComponent* owner);
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool value);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool value);
+  void Paint(TCanvas& canvas) override;
+
+ protected:
+  void CaptionChanged() override;
+  void FontChanged() override;
+
+ private:
+  void AdjustBounds();
+  bool autoSize_ = true;
+  bool wordWrap_ = false;
+};
+
+// A frame with a caption around a group of controls.
+class TGroupBox : public TWinControl {
+ public:
+  explicit TGroupBox(TComponent* owner);
+
+ protected:
+  void PaintWindow(TCanvas& canvas) override;
+  RECT AlignRect() const override;
+};
+
+// Measures text in a font: the size of one line, or of wrapped lines within a width.
+SIZE MeasureText(const TFont& font, const std::string& text, int wrapWidth = 0);
+
+}  // namespace classlib

@@ -1,0 +1,180 @@
+#include "classlib/Control.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+#include "tests/classlib/WindowCapture.h"
+
+namespace {
+
+using namespace classlib;
+
+struct AlignCase {
+  TAlign align;
+  RECT expected;  // in the 300 x 200 client of the parent, after a 20-high top bar
+};
+
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm>(nullptr);
+    form->SetClientSize(300, 200);
+    form->Show();
+  }
+  std::unique_ptr<TForm> form;
+};
+
+TEST_F(ControlTest, AlignedChildrenShareTheClientAreaInOrderTopBottomLeftRightClient) {
+  auto& top = CreateOwned<TPanel>(*form);
+  top.SetHeight(20);
+  top.SetAlign(TAlign::alTop);
+  top.SetParent(form.get());
+  auto& bottom = CreateOwned<TPanel>(*form);
+  bottom.SetHeight(30);
+  bottom.SetAlign(TAlign::alBottom);
+  bottom.SetParent(form.get());
+  auto& left = CreateOwned<TImage>(*form);
+  left.SetWidth(50);
+  left.SetAlign(TAlign::alLeft);
+  left.SetParent(form.get());
+  auto& right = CreateOwned<TPanel>(*form);
+  right.SetWidth(40);
+  right.SetAlign(TAlign::alRight);
+  right.SetParent(form.get());
+  auto& client = CreateOwned<TPanel>(*form);
+  client.SetAlign(TAlign::alClient);
+  client.SetParent(form.get());
+
+  const struct {
+    TControl* control;
+    RECT expected;
+  } cases[] = {{&top, {0, 0, 300, 20}},
+               {&bottom, {0, 170, 300, 200}},
+               {&left, {0, 20, 50, 170}},
+               {&right, {260, 20, 300, 170}},
+               {&client, {50, 20, 260, 170}}};
+  for (const auto& c : cases) {
+    RECT r = c.control->BoundsRect();
+    EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.control->Width() << "x" << c.control->Height();
+  }
+  // The windows themselves sit where the objects say.
+  RECT window{};
+  GetWindowRect(client.Handle(), &window);
+  MapWindowPoints(nullptr, form->Handle(), reinterpret_cast<POINT*>(&window), 2);
+  EXPECT_EQ(window.left, 50);
+  EXPECT_EQ(window.top, 20);
+
+  // A new height of an aligned control realigns its siblings; hiding one frees its room.
+  bottom.SetHeight(50);
+  EXPECT_EQ(client.Height(), 130);
+  top.SetVisible(false);
+  EXPECT_EQ(client.Top(), 0);
+  EXPECT_EQ(client.Height(), 150);
+}
+
+TEST_F(ControlTest, ChildrenFollowTheParentFontUntilTheyGetTheirOwn) {
+  auto& panel = CreateOwned<TPanel>(*form);
+  panel.SetParent(form.get());
+  auto& follower = CreateOwned<TStaticText>(panel);
+  follower.SetParent(&panel);
+  auto& own = CreateOwned<TStaticText>(panel);
+  own.SetParent(&panel);
+  own.Font().SetName("Courier New");
+  EXPECT_FALSE(own.ParentFont());
+
+  panel.Font().SetHeight(-20);
+  panel.Font().SetBold(true);
+  EXPECT_EQ(follower.Font().Height(), -20);
+  EXPECT_TRUE(follower.Font().Bold());
+  EXPECT_TRUE(follower.ParentFont());
+  EXPECT_EQ(own.Font().Height(), -11);
+  // The window uses the font object of the control.
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(follower.Handle(), WM_GETFONT, 0, 0)),
+            follower.Font().Handle());
+}
+
+TEST_F(ControlTest, ChildrenCreatedBeforeTheirParentHasAWindowGetOneWithIt) {
+  TFrame frame(nullptr);
+  auto& button = CreateOwned<TButton>(frame);
+  button.SetParent(&frame);
+  EXPECT_FALSE(button.HandleAllocated());
+  frame.SetParent(form.get());
+  ASSERT_TRUE(frame.HandleAllocated());
+  ASSERT_TRUE(button.HandleAllocated());
+  EXPECT_EQ(GetParent(button.Handle()), frame.Handle());
+}
+
+TEST_F(ControlTest, DestroyingAParentReleasesTheChildrenWindowsOnce) {
+  HWND child = nullptr;
+  HWND frameWindow = nullptr;
+  {
+    TFrame frame(nullptr);
+    frame.SetParent(form.get());
+    auto& text = CreateOwned<TStaticText>(frame);
+    text.SetParent(&frame);
+    child = text.Handle();
+    frameWindow = frame.Handle();
+    ASSERT_TRUE(IsWindow(child));
+  }
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_FALSE(IsWindow(frameWindow));
+  EXPECT_TRUE(form->Controls().empty());
+}
+
+std::string g_caught;
+
+TEST_F(ControlTest, AnExceptionInAClickHandlerStopsAtTheWindowProcedure) {
+  SetExceptionHandler([](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      g_caught = e.what();
+    }
+  });
+  auto& button = CreateOwned<TButton>(*form);
+  button.SetParent(form.get());
+  button.OnClick = [](TObject*) { throw std::runtime_error("click failed"); };
+  SendMessageA(button.Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(g_caught, "click failed");
+  SetExceptionHandler(nullptr);
+}
+
+TEST_F(ControlTest, GraphicChildrenArePaintedByTheirParent) {
+  auto& panel = CreateOwned<TPanel>(*form);
+  panel.SetBevelOuter(TBevelCut::bvNone);
+  panel.SetColor(RGB(0, 0, 255));
+  panel.SetBounds(0, 0, 100, 100);
+  panel.SetParent(form.get());
+  auto& image = CreateOwned<TImage>(panel);
+  image.SetBounds(10, 10, 20, 20);
+  image.SetStretch(true);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 2, 2);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 2, 2};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &all, red);
+  DeleteObject(red);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  image.Picture().SetHandle(bitmap);
+  image.SetParent(&panel);
+
+  testsupport::Pixels pixels(100, 100);
+  testsupport::CaptureClient(panel.Handle(), pixels);
+  EXPECT_EQ(pixels.At(5, 5), RGB(0, 0, 255));
+  EXPECT_EQ(pixels.At(15, 15), RGB(255, 0, 0));
+  EXPECT_EQ(pixels.At(29, 29), RGB(255, 0, 0));
+  EXPECT_EQ(pixels.At(31, 31), RGB(0, 0, 255));
+  image.SetVisible(false);
+  testsupport::CaptureClient(panel.Handle(), pixels);
+  EXPECT_EQ(pixels.At(15, 15), RGB(0, 0, 255));
+}
+
+}  // namespace
