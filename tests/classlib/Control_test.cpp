@@ -22,6 +22,8 @@ class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     form = std::make_unique<TForm>(nullptr);
+    ASSERT_TRUE(form->HandleAllocated()) << "no window: error " << GetLastError() << " DISPLAY="
+                                         << (getenv("DISPLAY") ? getenv("DISPLAY") : "(none)");
     form->SetClientSize(300, 200);
     form->Show();
   }
