@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "classlib/Application.h"
 #include "foundation/PatternList.h"
+#include "foundation/WinLib.h"
 
 namespace foundation {
 
@@ -30,9 +30,6 @@ std::wstring Widen(const std::string& text) {
   MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
   return wide;
 }
-
-// Dispatches the calling thread's waiting messages, so a long walk keeps the wizard responsive.
-void PumpMessages() { classlib::Application().ProcessMessages(); }
 
 std::string NarrowToAnsi(const std::wstring& text) {
   if (text.empty()) return {};
@@ -85,7 +82,7 @@ struct Search {
     }
     do {
       if (StopFileSearch) return false;
-      PumpMessages();
+      ProcessMessages();  // keeps the wizard responsive during long walks
       if (IsShortDotName(data.cFileName)) continue;
       if ((data.dwFileAttributes & Attr) && MatchesPatternList(Find::MatchName(data.cFileName), Mask, false))
         Add(Dir + data.cFileName, data);
@@ -114,12 +111,7 @@ bool RunSearch(typename Find::String Dir, std::string_view Mask, bool Recursive,
 }
 
 // Windows 9x and Win32s defer work to the restart through WININIT.INI; NT through MoveFileEx.
-// Decided by the platform id, never by the order of version numbers.
-bool UsesWininit() {
-  OSVERSIONINFOW info{};
-  info.dwOSVersionInfoSize = sizeof(info);
-  return !GetVersionExW(&info) || info.dwPlatformId != VER_PLATFORM_WIN32_NT;
-}
+bool UsesWininit() { return !IsWindowsNT(); }
 
 // Writes Key = Value into the "Rename" section of WININIT.INI in the Windows folder.
 bool WriteWininitRename(const std::wstring& Key, const std::wstring& Value) {
@@ -164,7 +156,7 @@ bool EmptyFolder(const std::wstring& Dir, DWORD& Error) {
     return true;
   }
   do {
-    PumpMessages();
+    ProcessMessages();  // keeps the wizard responsive during long walks
     if (IsDotEntry(data.cFileName)) continue;
     std::wstring path = Dir + data.cFileName;
     bool ok;

@@ -1,13 +1,10 @@
 #include "foundation/SecurityAttributesMaker.h"
 
+#include "foundation/Handle.h"
+
 namespace foundation {
 
 namespace {
-
-struct HandleCloser {
-  void operator()(HANDLE h) const noexcept { CloseHandle(h); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 struct SidFreer {
   void operator()(PSID sid) const noexcept { FreeSid(sid); }
