@@ -7,13 +7,13 @@
 namespace {
 
 // A font like the class library's: the point size is stored as a height (at 96 dpi).
-struct Font {
+struct FakeFont {
   void SetBold(bool b) { bold = b; }
   void SetColor(unsigned c) { color = c; }
   void SetSize(int points) { height = -(points * 96 + 36) / 72; }
   void SetName(const std::string& n) { name = n; }
   void SetHeight(int h) { height = h; }
-  bool operator==(const Font&) const = default;
+  bool operator==(const FakeFont&) const = default;
   bool bold = false;
   unsigned color = 0x80000008;
   int height = -11;
@@ -21,9 +21,9 @@ struct Font {
 };
 
 struct Button {
-  Font& Font() { return font; }
+  FakeFont& Font() { return font; }
   void SetHeight(int h) { height = h; }
-  ::Font font;
+  FakeFont font;
   int height = 25;
 };
 
