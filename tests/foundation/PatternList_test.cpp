@@ -6,20 +6,11 @@
 #include <random>
 #include <string>
 
+#include "tests/foundation/PatternReference.h"
+
 namespace {
 
 using namespace foundation;
-
-// The recursive matcher as the rules define it, on zero-terminated texts: the oracle for short
-// texts, where its backtracking is cheap.
-bool Reference(const char* t, const char* p) {
-  if (p[0] == '*' && p[1] == '\0') return true;
-  if (*t == '\0' && *p != '\0') return false;
-  if (*t == '\0' && *p == '\0') return true;
-  if (*p == '*') return Reference(t, p + 1) || Reference(t + 1, p);
-  if (*p == '?') return Reference(t + 1, p + 1);
-  return *p == *t && Reference(t + 1, p + 1);
-}
 
 struct ListCase { const char* name; const char* list; bool caseSensitive; bool matches; };
 class PatternListTest : public testing::TestWithParam<ListCase> {};
@@ -89,7 +80,7 @@ TEST(MatchPattern, AgreesWithRecursiveRulesOnRandomTexts) {
   for (int round = 0; round < 20000; ++round) {
     const std::string text = draw(textChars, 3, 7);
     const std::string pattern = draw(patternChars, 5, 7);
-    ASSERT_EQ(MatchPatternExact(text, pattern), Reference(text.c_str(), pattern.c_str()))
+    ASSERT_EQ(MatchPatternExact(text, pattern), pattern_reference::Match(text.c_str(), pattern.c_str()))
         << "seed " << seed << ": '" << text << "' against '" << pattern << "'";
   }
 }
