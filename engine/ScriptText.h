@@ -1,0 +1,116 @@
+// The text rules of the install scripts, without Windows calls: setup modes and switches, the line
+// grammar, per-mode groups, the macro table, version comparison and journal value names.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/WinVersion.h"
+
+namespace engine {
+
+// Setup modes; the value is the SetupMode integer, the name the journal key's last level.
+enum TSetupModeValue : int { smInstalling = 0, smUninstalling = 1, smUpgrading = 2, smRepairing = 3, smWizard = 4 };
+inline constexpr int kSetupModeCount = 5;
+// "Installing", "Uninstalling", "Upgrading", "Repairing", "Wizard"; empty for any other value.
+std::string_view SetupModeName(int Mode);
+
+// What the command line asks for.
+struct TSetupSwitches {
+  int Mode = smInstalling;
+  bool Silent = false;
+  bool Force = false;
+  int LogLevel = 0;  // 0 none, 1 "/l", 2 "/e"
+};
+// Compares each argument, first to last, exactly with "/u" "/g" "/m" "/s" "/f" "/l" "/e"; other
+// arguments are ignored and a later switch overrides an earlier one for the same setting.
+TSetupSwitches ParseSetupSwitches(const std::vector<std::string>& Args);
+
+// Decimal integer with an optional sign and nothing else; false when Text is not one or does
+// not fit in 32 bits.
+bool TryStrToInt(std::string_view Text, int& Value);
+
+// The script commands in their table order; the index selects the handler.
+enum TScriptCommand : int {
+  scCPY, scRUN, scDLL, scREG, scXRN, scXRK, scXRV, scSVC, scSTS, scDIR, scSCT, scERR, scNone
+};
+inline constexpr int kScriptCommandCount = 13;  // including scNone
+// Command names in table order; entry scXRV repeats "XRN", so no line ever selects it.
+inline constexpr std::array<std::string_view, 12> kScriptCommandNames{
+    "CPY", "RUN", "DLL", "REG", "XRN", "XRK", "XRN", "SVC", "STS", "DIR", "SCT", "ERR"};
+
+// One script line taken apart. Nothing is expanded here.
+struct TScriptLine {
+  bool TooShort = false;      // fewer than 3 characters: nothing runs
+  bool PrefixSkip = false;    // the upgrade prefix rules skip the line whatever the versions
+  bool HasPrefix = false;     // upgrading, with a well-formed prefix
+  std::string PrefixPatterns; // the prefix's pattern list
+  int PrefixMode = 0;         // the prefix's mode number (0..4 when PrefixSkip is false)
+  int Command = scNone;
+  bool HasCondition = false;
+  bool Negated = false;
+  foundation::TWinVersionSet Versions;
+  std::string Args;           // the argument text handed to the command's handler
+};
+
+// Parses Line as it runs in a run that is (Upgrading) or is not in upgrade mode.
+TScriptLine ParseScriptLine(std::string_view Line, bool Upgrading);
+
+// True when the line's Windows-version condition lets it run on Version.
+bool ConditionHolds(const TScriptLine& Line, foundation::TWin32Version Version);
+
+// Replaces each "[a;b;...]" group, leftmost first and again from the start, by its (Mode + 1)-th
+// item (empty when missing). A "[" with no "]" after it ends the expansion and stays as it is.
+std::string ExpandModeGroups(std::string_view Text, int Mode);
+
+// Built-in macro slots.
+enum TBuiltInMacro : int {
+  bmWindows, bmSystem, bmInstallDir, bmProgramFile, bmCommonPrograms, bmUserPrograms, bmDesktop,
+  bmProductFolder, bmVersion, bmStartService, bmStopService, bmUninstall, bmDisplayName
+};
+
+// The 64-slot macro table: 13 built-in names whose values each run sets, then up to 51 names
+// added once and never changed.
+class TMacroTable {
+ public:
+  static constexpr int kSlotCount = 64;
+  static constexpr int kBuiltInCount = 13;
+  TMacroTable();
+
+  void SetBuiltIn(TBuiltInMacro Slot, std::string Value) { slots_[Slot].value = std::move(Value); }
+  const std::string& BuiltIn(TBuiltInMacro Slot) const { return slots_[Slot].value; }
+
+  // Adds a macro: 0 when stored; -107 when the name exists, -108 when every slot is taken,
+  // -105 when Name is not "{" text "}" with at least 3 characters (checked in that order).
+  int Add(std::string_view Name, std::string_view Value);
+
+  // Every occurrence of each slot's name replaced by its value, slot 0 to 63 in order.
+  std::string Expand(std::string_view Text) const;
+
+ private:
+  struct Slot {
+    std::string name;
+    std::string value;
+  };
+  std::array<Slot, kSlotCount> slots_;
+};
+
+// The macro table of this process.
+TMacroTable& ProcessMacroTable();
+
+// Compares versions of up to four "."-separated items: positive when A is newer, 0 when equal,
+// negative when A is older. An empty B makes A newer; else an empty A is older. Integer items
+// compare as numbers, others as text ignoring the case of A-Z.
+int CompareVersions(std::string_view A, std::string_view B);
+
+// The registry key (below HKEY_LOCAL_MACHINE) that holds every journal.
+inline constexpr std::string_view kJournalRoot = "SOFTWARE\\VEMK\\Installer";
+// The journal key of a product, version and mode: root\Product\Version\ModeName.
+std::string JournalKeyPath(std::string_view Product, std::string_view Version, int Mode);
+// Journal value name of script line Index: six decimal digits with leading zeros.
+std::string JournalValueName(int Index);
+
+}  // namespace engine
