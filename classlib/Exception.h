@@ -11,4 +11,11 @@ class Exception : public std::runtime_error {
   std::string Message() const { return what(); }
 };
 
+// The silent abort: ends the current operation and carries no message; whoever catches it at
+// the top of an event shows nothing.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("") {}
+};
+
 }  // namespace classlib

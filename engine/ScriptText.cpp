@@ -74,6 +74,35 @@ TSetupSwitches ParseSetupSwitches(const std::vector<std::string>& Args) {
   return result;
 }
 
+std::vector<std::string> SplitCommandLine(std::string_view CommandLine) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  const std::size_t n = CommandLine.size();
+  auto blank = [&](std::size_t at) { return static_cast<unsigned char>(CommandLine[at]) <= ' '; };
+  for (;;) {
+    for (;;) {
+      while (i < n && blank(i)) ++i;
+      if (i + 1 < n && CommandLine[i] == '"' && CommandLine[i + 1] == '"')
+        i += 2;
+      else
+        break;
+    }
+    if (i >= n) break;
+    std::string word;
+    while (i < n && !blank(i)) {
+      if (CommandLine[i] == '"') {
+        ++i;
+        while (i < n && CommandLine[i] != '"') word += CommandLine[i++];
+        if (i < n) ++i;
+      } else {
+        word += CommandLine[i++];
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
 bool TryStrToInt(std::string_view Text, int& Value) {
   std::size_t i = 0;
   bool negative = false;

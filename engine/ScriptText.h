@@ -29,6 +29,11 @@ struct TSetupSwitches {
 // arguments are ignored and a later switch overrides an earlier one for the same setting.
 TSetupSwitches ParseSetupSwitches(const std::vector<std::string>& Args);
 
+// The words of a command line as the program's parameters are read: runs of characters above
+// the blank, where double quotes group blanks into a word and are themselves dropped; a leading
+// pair of quotes ("") is skipped like a blank. The first word is the program.
+std::vector<std::string> SplitCommandLine(std::string_view CommandLine);
+
 // Decimal integer with an optional sign and nothing else; false when Text is not one or does
 // not fit in 32 bits.
 bool TryStrToInt(std::string_view Text, int& Value);

@@ -46,6 +46,23 @@ TEST(ScriptText, SwitchesAreExactCaseSensitiveAndTheLastOneWins) {
   }
 }
 
+TEST(ScriptText, CommandLineSplitsIntoParameters) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"setup.exe", {"setup.exe"}},
+      {"\"C:\\Program Files\\setup.exe\" /s /f", {"C:\\Program Files\\setup.exe", "/s", "/f"}},
+      {"  setup.exe\t/u   ", {"setup.exe", "/u"}},
+      {"setup.exe a\"b c\"d", {"setup.exe", "ab cd"}},
+      {"setup.exe \"\" /s", {"setup.exe", "/s"}},
+      {"setup.exe \"/u", {"setup.exe", "/u"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+}
+
 TEST(ScriptText, TryStrToIntTakesOnlyWholeDecimalIntegers) {
   struct Case {
     const char* text;

@@ -1,0 +1,26 @@
+// The install journal in the registry (below HKEY_LOCAL_MACHINE): one key per product, version
+// and mode, holding one string value per executed script line, so an interrupted run resumes.
+#pragma once
+#ifdef _WIN32
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::journal {
+
+// The value Name of Key; nullopt when the key or value is missing or cannot be read.
+std::optional<std::string> Read(std::string_view Key, std::string_view Name);
+// Writes Value (REG_SZ), creating Key when missing; false when that fails.
+bool Write(std::string_view Key, std::string_view Name, std::string_view Value);
+// Deletes the value Name of Key; false when it is not there.
+bool Erase(std::string_view Key, std::string_view Name);
+bool KeyExists(std::string_view Key);
+// Moves Key with all its values and subkeys to NewKey (which must not exist), then deletes Key.
+// False when anything could not be copied; Key is then left as it was.
+bool MoveKey(std::string_view Key, std::string_view NewKey);
+// Deletes the journals of Product (every version and mode), then the journal root when nothing
+// else is left in it.
+void DeleteProductJournals(std::string_view Product);
+
+}  // namespace engine::journal
+#endif

@@ -1,0 +1,220 @@
+// Run control of TSetup: the start of a run with its checks, the script run with journal, resume
+// and rollback, mode changes and the end of a silent run.
+#include <windows.h>
+
+#include "classlib/Application.h"
+#include "classlib/Exception.h"
+#include "engine/EngineTexts.h"
+#include "engine/Journal.h"
+#include "engine/SetupWizard.h"
+#include "foundation/Handle.h"
+#include "foundation/PatternList.h"
+#include "foundation/RegLib.h"
+#include "foundation/WinLib.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kFinishEventName = "Finish";
+
+bool PathExists(const std::string& path, bool folder) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  return folder == ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+}
+
+}  // namespace
+
+bool TSetup::Execute() {
+  ResultCode = -103;
+  if (ScriptLines().empty()) return false;
+  frame_->SetActiveSheet(frame_->Sheets()[0]);
+  SetBuiltInMacros();
+  bool accepted = false;
+  try {
+    accepted = StartupChecks();
+  } catch (const std::exception&) {
+    accepted = false;  // an event handler's error refuses the start; ResultCode keeps the check's code
+  }
+  if (!accepted) {
+    RefuseStart();
+    return false;
+  }
+  if (setupMode_ != smInstalling) {
+    for (const char* page : {"License", "SelectFolder", "Style"}) {
+      const int index = frame_->IndexOfPage(page);
+      if (index >= 0) frame_->PageList.Delete(static_cast<std::size_t>(index));
+    }
+  }
+  if (!PathExists(environment_.ProgramDir + "\\" + dataFile_, false)) {
+    frame_->SetNextEnabled(false);
+    // A silent run shows nothing: it ends with the start-up checks' non-zero code.
+    if (silent_) {
+      RefuseStart();
+      return false;
+    }
+    throw classlib::Exception(foundation::GetSysErrorText(ERROR_FILE_NOT_FOUND) + dataFile_);
+  }
+  frame_->Start(setupMode_);
+  if (silent_) WaitForFinish();
+  return true;
+}
+
+bool TSetup::StartupChecks() {
+  if (!acceptOS_.Contains(environment_.Version)) {
+    ResultCode = -113;
+    ShowStartupText(mkError, 1024);
+    return false;
+  }
+  if (!CheckInstalledVersion() || !CheckInstallFolder()) return false;
+  if (setupMode_ >= smInstalling && setupMode_ <= smRepairing &&
+      PathExists(environment_.WindowsDir + "\\" + productName_ + productVersion_, false)) {
+    ResultCode = -116;
+    ShowStartupText(mkRestartPending, 1030);
+    return false;
+  }
+  bool canExec = true;
+  if (OnBeforeExecute) OnBeforeExecute(this, cmdID_, canExec);
+  ResultCode = -106;
+  return canExec;
+}
+
+bool TSetup::CheckInstalledVersion() {
+  installedVersion_ =
+      foundation::ReadRegStringEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + provider_ + "\\" + productName_, "Version", "",
+                                  false, true);
+  if (setupMode_ != smInstalling) return true;
+  if (OnGetVersion) OnGetVersion(this, installedVersion_);
+  if (installedVersion_.empty()) return true;
+  int c = CompareVersions(productVersion_, installedVersion_);
+  if (!foundation::MatchesPatternList(installedVersion_, compatableVersion_, false)) c = 0;
+  if (c > 0) {
+    SetMode(smUpgrading);
+    return true;
+  }
+  // An install of this version that was interrupted resumes even though it has already written
+  // the installed version.
+  if (journal::KeyExists(JournalKeyOf(smInstalling))) return true;
+  ResultCode = -114;
+  ShowStartupText(mkError, c == 0 ? 1069 : 1062);
+  return false;
+}
+
+bool TSetup::CheckInstallFolder() {
+  if (setupMode_ == smInstalling) {
+    std::string dir = GetInstallDir();
+    if (OnGetInstallDir) OnGetInstallDir(this, dir);
+    macros_.SetBuiltIn(bmInstallDir, dir);
+    frame_->TargetDir = dir;
+    return true;
+  }
+  if (setupMode_ > smRepairing) return true;
+  std::string dir = environment_.ProgramDir;
+  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  if (OnGetInstallDir) OnGetInstallDir(this, dir);
+  macros_.SetBuiltIn(bmInstallDir, dir);
+  if (PathExists(dir, true)) return true;
+  ResultCode = -115;
+  ShowStartupText(mkError, 1063);
+  return false;
+}
+
+void TSetup::ShowStartupText(TSetupMessageKind Kind, int TextId) {
+  if (silent_ || !environment_.ShowMessage) return;
+  environment_.ShowMessage(Kind, LoadEngineText(TextId), productName_);
+}
+
+void TSetup::RefuseStart() {
+  frame_->SetNextEnabled(false);
+  classlib::Application().RequestClose();
+}
+
+void TSetup::WaitForFinish() {
+  foundation::UniqueHandle event(CreateEventA(nullptr, FALSE, FALSE, kFinishEventName));
+  // An event of that name that already existed may be signalled from an earlier run: clear it,
+  // and end the wait only on this component's own SignalFinish.
+  if (event && GetLastError() == ERROR_ALREADY_EXISTS) ResetEvent(event.get());
+  while (!finishSignalled_) {
+    foundation::ProcessMessages();
+    if (finishSignalled_) break;
+    if (event) {
+      HANDLE handles[] = {event.get()};
+      MsgWaitForMultipleObjects(1, handles, FALSE, 500, QS_ALLINPUT);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 500, QS_ALLINPUT);
+    }
+  }
+}
+
+void TSetup::SignalFinish(int Code) {
+  ResultCode = Code;
+  finishSignalled_ = true;
+  foundation::UniqueHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, kFinishEventName));
+  if (event) SetEvent(event.get());
+}
+
+void TSetup::StartRollback() {
+  if (rollbackState_ == 0) rollbackState_ = 1;
+}
+
+void TSetup::SetMode(int Mode) {
+  if (Mode == setupMode_) return;
+  const std::string oldKey = JournalKeyOf(setupMode_);
+  setupMode_ = Mode;
+  // A script run reads and writes the key it took at its start; moving it under the run would
+  // lose what the run has recorded (rollback swaps, upgrade-prefix lines).
+  if (scriptRunning_) return;
+  const std::string newKey = JournalKeyOf(Mode);
+  if (oldKey.empty() || newKey.empty()) return;
+  if (journal::KeyExists(oldKey) && !journal::KeyExists(newKey)) journal::MoveKey(oldKey, newKey);
+}
+
+bool TSetup::RunScript() {
+  struct RunningFlag {
+    bool& flag;
+    explicit RunningFlag(bool& f) : flag(f) { flag = true; }
+    ~RunningFlag() { flag = false; }
+  } running(scriptRunning_);
+
+  int runMode = setupMode_;
+  bool backward = runMode == smUninstalling;
+  const std::string key = JournalKeyOf(runMode);
+  const int count = static_cast<int>(ScriptLines().size());
+  int index = backward ? count : -1;
+  for (;;) {
+    SetMode(runMode);  // undoes the mode change of the previous line's upgrade prefix
+    index += backward ? -1 : 1;
+    if (index < 0 || index >= count) break;
+    const std::string& line = ScriptLines()[static_cast<std::size_t>(index)];
+    const std::string name = JournalValueName(index);
+    const bool undoing = rollbackState_ == 2;
+    // A rollback undoes every line before the failing one, recorded or not.
+    if (!undoing && journal::Read(key, name) == line) continue;
+    cmdID_ = index;
+    bool failed = false;
+    try {
+      ExecuteCommand(line);
+    } catch (...) {
+      failed = true;  // the line ended: RaiseError's abort, or an error of an event handler
+    }
+    if (failed) {
+      // Mode 4 has no opposite mode to undo in.
+      if (rollbackState_ != 0 || !autoRoolback_ || runMode == smWizard) return false;
+      StartRollback();
+    } else if (undoing) {
+      journal::Erase(key, name);
+    } else {
+      journal::Write(key, name, line);
+    }
+    if (rollbackState_ == 1) {
+      rollbackState_ = 2;
+      backward = !backward;
+      runMode ^= 1;
+    }
+  }
+  SetMode(runMode);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#include "engine/SetupWizard.h"
+
+namespace engine {
+
+namespace {
+
+std::string WithoutTrailingBackslash(std::string path) {
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+TSetup::TSetup(classlib::TComponent* Owner) : TSetup(Owner, CurrentSetupEnvironment()) {}
+
+TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacroTable& Macros)
+    : classlib::TComponent(Owner), environment_(std::move(Environment)), macros_(Macros) {
+  frame_ = &classlib::CreateOwned<TSetupUI>(*this);
+  frame_->OnGetDescription = [this](TObject* Sender, int PageIdx, classlib::TStaticText* Desc) {
+    FrameGetDescription(Sender, PageIdx, Desc);
+  };
+  SetButtonHeight(21);
+  SetButtonWidth(120);
+  programFilesDir_ = WithoutTrailingBackslash(environment_.ProgramFilesDir);
+  // The fields only: the frame's page list stays as it is until ViewPage is set.
+  showBanner_ = true;
+  showFooter_ = true;
+  viewPage_ = TSetupPageSet{spWelcome, spLicense, spSelectFolder, spInstall, spFinish};
+  tempDir_ = environment_.WindowsDir + "\\Temp\\";
+  allowUnInstall_ = true;
+  SetProvider("Tessarine");
+  SetProductVersion("1.0.0.0");
+  rollbackState_ = 0;
+  setupMode_ = smInstalling;
+  modifyEnabled_ = true;
+  const TSetupSwitches switches = ParseSetupSwitches(environment_.Args);
+  setupMode_ = switches.Mode;
+  silent_ = switches.Silent;
+  force_ = switches.Force;
+  logLevel_ = switches.LogLevel;
+  nameSuffix_.clear();
+}
+
+TSetup::~TSetup() = default;
+
+void TSetup::ReadProperties(const TSetupProperties& Values) {
+  classlib::LoadComponent(*this, [&] {
+    SetModifyEnabled(Values.ModifyEnabled);
+    SetRebootOption(Values.RebootOption);
+    SetAutoRoolback(Values.AutoRoolback);
+    SetAcceptOS(Values.AcceptOS);
+    SetButtonWidth(Values.ButtonWidth);
+    SetButtonHeight(Values.ButtonHeight);
+    SetCompressed(Values.Compressed);
+    SetDataFile(Values.DataFile);
+    SetProductName(Values.ProductName);
+    SetProductDisplayName(Values.ProductDisplayName);
+    SetProductFolder(Values.ProductFolder);
+    SetProductVersion(Values.ProductVersion);
+    SetViewPage(Values.ViewPage);
+    SetActivePage(Values.ActivePage);
+    SetEnableLeftLogo(Values.EnableLeftLogo);
+    SetShowBanner(Values.ShowBanner);
+    SetShowFooter(Values.ShowFooter);
+    SetAllowUnInstall(Values.AllowUnInstall);
+    SetProvider(Values.Provider);
+    SetReboot(Values.Reboot);
+    SetCompatableVersion(Values.CompatableVersion);
+  });
+}
+
+void TSetup::Loaded() {
+  classlib::TComponent::Loaded();
+  if (!frame_->PageList.Empty()) FrameGetDescription(this, 0, frame_->Desc0);
+}
+
+std::string TSetup::SetupLogPath() const { return JournalKeyOf(setupMode_); }
+
+std::string TSetup::JournalKeyOf(int Mode) const {
+  if (SetupModeName(Mode).empty()) return {};
+  return JournalKeyPath(productName_, productVersion_, Mode);
+}
+
+void TSetup::SetDataFile(const std::string& Value) {
+  const std::size_t cut = Value.find_last_of("\\:");
+  dataFile_ = cut == std::string::npos ? Value : Value.substr(cut + 1);
+}
+
+void TSetup::SetProductDisplayName(std::string Value) {
+  productDisplayName_ = std::move(Value);
+  UpdateProductLabel(nameSuffix_.empty() ? productDisplayName_ : productDisplayName_ + " " + nameSuffix_);
+}
+
+void TSetup::SetProductVersion(std::string Value) {
+  productVersion_ = std::move(Value);
+  UpdateProductLabel(productName_ + " " + productVersion_);
+}
+
+void TSetup::SetProvider(std::string Value) {
+  if (Value.empty()) return;
+  provider_ = std::move(Value);
+  ApplyDefaultInstallDir();
+}
+
+void TSetup::SetProductFolder(std::string Value) {
+  if (Value.empty()) return;
+  productFolder_ = std::move(Value);
+  ApplyDefaultInstallDir();
+}
+
+void TSetup::ApplyDefaultInstallDir() {
+  frame_->TargetDir = programFilesDir_ + "\\" + provider_ + "\\" + productFolder_;
+}
+
+void TSetup::SetViewPage(TSetupPageSet Value) {
+  frame_->PageList.Clear();
+  const auto& sheets = frame_->Sheets();
+  for (int page = spWelcome; page <= spFinish; ++page) {
+    if (!Value.Contains(static_cast<TSetupPage>(page))) continue;
+    classlib::TComponent* sheet = sheets[static_cast<std::size_t>(page)];
+    frame_->PageList.AddObject(sheet->Name().substr(2), sheet);
+  }
+  viewPage_ = Value;
+}
+
+void TSetup::SetActivePage(TSetupPage Value) {
+  activePage_ = Value;
+  if (Designing() && viewPage_.Contains(Value))
+    frame_->SetActiveSheet(frame_->Sheets()[static_cast<std::size_t>(Value)]);
+}
+
+std::string TSetup::GetInstallDir() {
+  if (setupMode_ == smInstalling) macros_.SetBuiltIn(bmInstallDir, WithoutTrailingBackslash(frame_->TargetDir));
+  return macros_.BuiltIn(bmInstallDir);
+}
+
+void TSetup::FrameGetDescription(TObject*, int PageIdx, classlib::TStaticText* Desc) {
+  if (!OnGetDescription) return;
+  if (PageIdx < 0 || static_cast<std::size_t>(PageIdx) >= frame_->PageList.Count()) return;
+  OnGetDescription(this, frame_->PageList.Strings(static_cast<std::size_t>(PageIdx)), Desc);
+}
+
+}  // namespace engine

@@ -1,0 +1,336 @@
+// TSetup: the installer engine as one component. It hosts the wizard frame, holds the product's
+// settings and the engine's run-time state, reads the command-line switches, and runs the
+// registered install scripts (script language, run control and journal in their own files).
+#pragma once
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "classlib/Component.h"
+#include "engine/PackageTable.h"
+#include "engine/ScriptText.h"
+#include "engine/SetupForm.h"
+#include "foundation/WinVersion.h"
+
+namespace classlib {
+class TImage;
+}
+
+namespace engine {
+
+enum TSetupPage : int { spWelcome, spLicense, spSelectFolder, spStyle, spInstall, spFinish };
+
+// A set of wizard pages, one bit per page in page order.
+class TSetupPageSet {
+ public:
+  constexpr TSetupPageSet() = default;
+  constexpr TSetupPageSet(std::initializer_list<TSetupPage> pages) {
+    for (TSetupPage p : pages) bits_ |= Bit(p);
+  }
+  constexpr bool Contains(TSetupPage p) const { return (bits_ & Bit(p)) != 0; }
+  friend constexpr bool operator==(TSetupPageSet, TSetupPageSet) = default;
+
+ private:
+  static constexpr unsigned Bit(TSetupPage p) { return 1u << p; }
+  unsigned bits_ = 0;
+};
+
+enum TRebootOption : int { roDependOption, roDependForce, roOption, roForce };
+enum TBitmpKind : int { ikBanner, ikContent, ikFooter };
+
+using classlib::TObject;
+using TAfterDeleteEvent =
+    std::function<void(TObject* Sender, int CmdID, const std::string& TarName, bool IsDirectory)>;
+using TAfterCopyEvent = std::function<void(TObject* Sender, int CmdID, const std::string& FileName)>;
+using TBeforeCopyEvent = std::function<void(TObject* Sender, int CmdID, std::string& FileName, bool& CanExec)>;
+using TAfterRunEvent =
+    std::function<void(TObject* Sender, int CmdID, const std::string& RunCommand, int ExitCode)>;
+using TBeforeRunEvent = std::function<void(TObject* Sender, int CmdID, std::string& RunCommand, bool& CanExec)>;
+using TBeforeExecuteEvent = std::function<void(TObject* Sender, int CmdID, bool& CanExec)>;
+using TGetStatusEvent = std::function<void(TObject* Sender, int CmdID, std::string& Status)>;
+using TDoneEvent = classlib::TNotifyEvent;
+using TErrorEvent = std::function<void(TObject* Sender, int CmdID, int SetupMode, int ErrorCode)>;
+using TGetVersionEvent = std::function<void(TObject* Sender, std::string& Version)>;
+using TGetInstallDirEvent = std::function<void(TObject* Sender, std::string& InstallDir)>;
+using TBeforeCopySetupEvent = std::function<void(TObject* Sender, const std::uint8_t* Data, int Length)>;
+using TGetDescriptionEvent =
+    std::function<void(TObject* Sender, const std::string& PageName, classlib::TStaticText* Desc)>;
+using TBeforePageChangeEvent = std::function<void(TObject* Sender, const std::string& FromPage,
+                                                  const std::string& ToPage, bool& CanChange)>;
+using TGetImageEvent = std::function<void(TObject* Sender, const std::string& PageName, TBitmpKind Kind,
+                                          classlib::TImage*& Image)>;
+using TAfterPageChangeEvent =
+    std::function<void(TObject* Sender, const std::string& FromPage, const std::string& ToPage)>;
+
+// Message-box kinds the engine shows at start-up.
+enum TSetupMessageKind : int { mkError, mkRestartPending };
+
+// What the engine takes from the system once, at construction, and the one call that shows
+// something. Tests pass their own.
+struct TSetupEnvironment {
+  std::vector<std::string> Args;   // command-line arguments, without the program name
+  std::string ProgramFilesDir;     // without a trailing backslash
+  std::string SystemDir;           // without a trailing backslash
+  std::string WindowsDir;          // without a trailing backslash
+  std::string ProgramDir;          // folder of the running program, without a trailing backslash
+  foundation::TWin32Version Version = foundation::wvUnknown;
+  // Shows Text in a modal box (Owner may be null); the real one calls MessageBox.
+  std::function<void(TSetupMessageKind Kind, const std::string& Text, const std::string& Caption)> ShowMessage;
+  // Shell special folders by CSIDL (empty when unavailable).
+  std::function<std::string(int Csidl)> SpecialFolder;
+};
+
+// The running system's environment.
+TSetupEnvironment CurrentSetupEnvironment();
+
+// The published properties of TSetup in declaration order, as a form resource stores them.
+struct TSetupProperties {
+  bool ModifyEnabled = true;
+  TRebootOption RebootOption = roDependOption;
+  bool AutoRoolback = false;
+  foundation::TWinVersionSet AcceptOS;
+  int ButtonWidth = 120;
+  int ButtonHeight = 21;
+  bool Compressed = false;
+  std::string DataFile;
+  std::string ProductName;
+  std::string ProductDisplayName;
+  std::string ProductFolder;
+  std::string ProductVersion = "1.0.0.0";
+  TSetupPageSet ViewPage{spWelcome, spLicense, spSelectFolder, spInstall, spFinish};
+  TSetupPage ActivePage = spWelcome;
+  bool EnableLeftLogo = false;
+  bool ShowBanner = true;
+  bool ShowFooter = true;
+  bool AllowUnInstall = true;
+  std::string Provider = "Tessarine";
+  bool Reboot = false;
+  std::string CompatableVersion;
+};
+
+class TSetup : public classlib::TComponent {
+ public:
+  explicit TSetup(classlib::TComponent* Owner);
+  TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacroTable& Macros = ProcessMacroTable());
+  ~TSetup() override;
+
+  // Assigns stored property values in declaration order, then Loaded, as reading a form does.
+  void ReadProperties(const TSetupProperties& Values);
+
+  // --- Published properties ---
+  bool ModifyEnabled() const { return modifyEnabled_; }
+  void SetModifyEnabled(bool Value) { modifyEnabled_ = Value; }
+  // The journal key of the current product, version and mode.
+  std::string SetupLogPath() const;
+  TRebootOption RebootOption() const { return rebootOption_; }
+  void SetRebootOption(TRebootOption Value) { rebootOption_ = Value; }
+  bool AutoRoolback() const { return autoRoolback_; }
+  void SetAutoRoolback(bool Value) { autoRoolback_ = Value; }
+  foundation::TWinVersionSet AcceptOS() const { return acceptOS_; }
+  void SetAcceptOS(foundation::TWinVersionSet Value) { acceptOS_ = Value; }
+  int ButtonWidth() const { return frame_->ButtonWidth; }
+  void SetButtonWidth(int Value) { frame_->ButtonWidth = Value; }
+  int ButtonHeight() const { return frame_->ButtonHeight; }
+  void SetButtonHeight(int Value) { frame_->ButtonHeight = Value; }
+  bool Compressed() const { return compressed_; }
+  void SetCompressed(bool Value) { compressed_ = Value; }
+  const std::string& DataFile() const { return dataFile_; }
+  // Keeps the file-name part: everything after the last "\" or ":".
+  void SetDataFile(const std::string& Value);
+  const std::string& ProductName() const { return productName_; }
+  void SetProductName(std::string Value) { productName_ = std::move(Value); }
+  const std::string& ProductDisplayName() const { return productDisplayName_; }
+  // Also the product label's caption (with the name suffix after a blank when there is one).
+  void SetProductDisplayName(std::string Value);
+  const std::string& ProductFolder() const { return productFolder_; }
+  // Empty changes nothing; else also resets the frame's install folder to the default.
+  void SetProductFolder(std::string Value);
+  const std::string& ProductVersion() const { return productVersion_; }
+  // Also sets the product label to ProductName, a blank and the version.
+  void SetProductVersion(std::string Value);
+  TSetupPageSet ViewPage() const { return viewPage_; }
+  // Rebuilds the frame's page list from the sheets of the pages in Value, in sheet order.
+  void SetViewPage(TSetupPageSet Value);
+  TSetupPage ActivePage() const { return activePage_; }
+  void SetActivePage(TSetupPage Value);
+  bool EnableLeftLogo() const { return enableLeftLogo_; }
+  void SetEnableLeftLogo(bool Value) { enableLeftLogo_ = Value; }
+  bool ShowBanner() const { return showBanner_; }
+  void SetShowBanner(bool Value) { showBanner_ = Value; }
+  bool ShowFooter() const { return showFooter_; }
+  void SetShowFooter(bool Value) { showFooter_ = Value; }
+  bool AllowUnInstall() const { return allowUnInstall_; }
+  void SetAllowUnInstall(bool Value) { allowUnInstall_ = Value; }
+  const std::string& Provider() const { return provider_; }
+  // Empty changes nothing; else also resets the frame's install folder to the default.
+  void SetProvider(std::string Value);
+  bool Reboot() const { return frame_->Reboot; }
+  void SetReboot(bool Value) { frame_->Reboot = Value; }
+  const std::string& CompatableVersion() const { return compatableVersion_; }
+  void SetCompatableVersion(std::string Value) { compatableVersion_ = std::move(Value); }
+  // Kept in the frame, which fires it to fill the licence text.
+  const TBeforeGetTextsEvent& OnGetLicense() const { return frame_->BeforeGetLicense; }
+  void SetOnGetLicense(TBeforeGetTextsEvent Handler) { frame_->BeforeGetLicense = std::move(Handler); }
+
+  // --- Published events (fired only when set) ---
+  TAfterDeleteEvent OnAfterDelete;
+  TAfterCopyEvent OnAfterCopy;
+  TBeforeCopyEvent OnBeforeCopy;
+  TAfterRunEvent OnAfterRun;
+  TBeforeRunEvent OnBeforeRun;
+  TBeforeExecuteEvent OnBeforeExecute;
+  TGetStatusEvent OnGetStatus;
+  TDoneEvent OnDone;
+  TErrorEvent OnError;
+  TGetVersionEvent OnGetVersion;
+  TGetInstallDirEvent OnGetInstallDir;
+  TBeforeCopySetupEvent OnBeforeCopySetup;
+  TGetDescriptionEvent OnGetDescription;
+  TBeforePageChangeEvent OnBeforePageChange;
+  TGetImageEvent OnGetImage;
+  TOnBtnClickEvent OnBtnClick;
+  TAfterPageChangeEvent OnAfterPageChange;
+
+  // --- Public state and accessors ---
+  int SetupMode() const { return setupMode_; }
+  int CmdID() const { return cmdID_; }
+  // 0 after a successful run, -100 .. -116 for the kinds of failure.
+  int ResultCode = 0;
+  bool IsSilent() const { return silent_; }
+  bool IsForced() const { return force_; }
+  int LogLevel() const { return logLevel_; }
+  int RollbackState() const { return rollbackState_; }
+  const std::string& InstalledVersion() const { return installedVersion_; }
+  foundation::TWin32Version WindowsVersion() const { return environment_.Version; }
+  const std::string& ProgramFilesDir() const { return programFilesDir_; }
+  const std::string& SystemDir() const { return environment_.SystemDir; }
+  // The folder Temp under the Windows folder, with a trailing backslash.
+  const std::string& TempDir() const { return tempDir_; }
+  const std::string& NameSuffix() const { return nameSuffix_; }
+  // The page on which the last wizard button was pressed.
+  std::string LastPageName;
+  TSetupUI& Frame() { return *frame_; }
+  const TSetupUI& Frame() const { return *frame_; }
+  TMacroTable& Macros() { return macros_; }
+
+  // Registers a component's script lines and package files (see TPackageTable).
+  bool RegisterComponent(const std::vector<std::string>& Lines, const std::vector<std::string>& FileNames,
+                         const std::vector<std::int32_t>& Sizes) {
+    return package_.RegisterComponent(Lines, FileNames, Sizes);
+  }
+  // The package file table and the script line table.
+  const TPackageTable& Package() const { return package_; }
+  // Every registered script line, in registration order.
+  const std::vector<std::string>& ScriptLines() const { return package_.Lines(); }
+
+  // The install folder ("{InstallDir}"); in installing mode first renewed from the frame's
+  // install folder without a trailing backslash.
+  std::string GetInstallDir();
+  // Text appended after a blank to the uninstall key name, "{DisplayName}" and the product label.
+  void SetNameSuffix(std::string Suffix) { nameSuffix_ = std::move(Suffix); }
+
+  // --- Script language (ScriptEngine.cpp) ---
+  // Adds a custom macro; false (with ResultCode -107, -108 or -105) when refused.
+  bool SetMacro(const std::string& Name, const std::string& Value);
+  // Line with every per-mode group and then every macro replaced.
+  std::string ExpandMacros(const std::string& Line) const;
+  // Interprets one raw script line (CmdID already set). A failing step ends the line with
+  // classlib::EAbort unless forced.
+  void ExecuteCommand(const std::string& Line);
+  // Reports a failed step: log, ResultCode, OnError; then, unless forced, ends the line.
+  void RaiseError(int Code, const std::string& CommandText);
+  // The raw script line being executed (at CmdID); empty when there is none.
+  std::string CurrentLine() const;
+  // Writes a detail line ("iCmd = ...") at log level 2.
+  void LogDetail(int Command, const std::string& Text);
+  // The path of the script log: the install folder followed directly by "Log.txt".
+  std::string ScriptLogPath();
+
+  // --- Run control (RunControl.cpp) ---
+  // Starts the run: start-up checks, the wizard's first page; silent: returns when it finished.
+  bool Execute();
+  // Runs the script in the mode's direction with journal, resume and rollback.
+  bool RunScript();
+  // Changes the mode, carrying the journal key along when no script run is in progress.
+  void SetMode(int Mode);
+  // Ends the silent wait with Code as the ResultCode.
+  void SignalFinish(int Code);
+  void StartRollback();
+
+  // Fires OnGetDescription with the name of page PageIdx.
+  void FrameGetDescription(TObject* Sender, int PageIdx, classlib::TStaticText* Desc);
+
+  // The built-in macro values for this run.
+  void SetBuiltInMacros();
+
+ protected:
+  void Loaded() override;
+
+ private:
+  // One command handler: the command's index, its argument text (unexpanded) and the raw line.
+  using TCommandHandler = void (TSetup::*)(int Command, std::string& Args, const std::string& Line);
+  static const std::array<TCommandHandler, kScriptCommandCount> kCommandHandlers;
+
+  // Command handlers (each in the file of its commands).
+  void StatusHandler(int Command, std::string& Args, const std::string& Line);
+
+  void ApplyDefaultInstallDir();
+  void UpdateProductLabel(const std::string& Caption) { frame_->lblProduct.SetCaption(Caption); }
+  // Start-up checks of Execute; false with ResultCode set when the run is refused.
+  bool StartupChecks();
+  bool CheckInstalledVersion();
+  bool CheckInstallFolder();
+  void ShowStartupText(TSetupMessageKind Kind, int TextId);
+  void RefuseStart();
+  void WaitForFinish();
+  // The mode's journal key; empty for a mode without a name.
+  std::string JournalKeyOf(int Mode) const;
+
+  TSetupEnvironment environment_;
+  TMacroTable& macros_;
+  TSetupUI* frame_ = nullptr;
+
+  // Published property fields.
+  bool modifyEnabled_ = true;
+  TRebootOption rebootOption_ = roDependOption;
+  bool autoRoolback_ = false;
+  foundation::TWinVersionSet acceptOS_;
+  bool compressed_ = false;
+  std::string dataFile_;
+  std::string productName_;
+  std::string productDisplayName_;
+  std::string productFolder_;
+  std::string productVersion_;
+  TSetupPageSet viewPage_;
+  TSetupPage activePage_ = spWelcome;
+  bool enableLeftLogo_ = false;
+  bool showBanner_ = true;
+  bool showFooter_ = true;
+  bool allowUnInstall_ = true;
+  std::string provider_;
+  std::string compatableVersion_;
+
+  // Run-time state.
+  int setupMode_ = smInstalling;
+  int cmdID_ = 0;
+  bool force_ = false;
+  int logLevel_ = 0;
+  bool silent_ = false;
+  int rollbackState_ = 0;
+  TPackageTable package_;
+  std::string installedVersion_;
+  std::string programFilesDir_;
+  std::string tempDir_;
+  std::string nameSuffix_;
+  // True while RunScript runs: its journal key is fixed for the whole run.
+  bool scriptRunning_ = false;
+  // Set by SignalFinish; the silent wait ends only on it.
+  bool finishSignalled_ = false;
+};
+
+}  // namespace engine
+#endif

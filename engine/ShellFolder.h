@@ -1,0 +1,17 @@
+// Shell special folders by CSIDL number.
+#pragma once
+#ifdef _WIN32
+#include <string>
+
+namespace engine {
+
+inline constexpr int kCsidlDesktop = 0;
+inline constexpr int kCsidlPrograms = 2;
+inline constexpr int kCsidlCommonPrograms = 23;
+
+// The path of the shell's special folder Csidl (at most 260 characters); empty when the system
+// has no such folder.
+std::string GetSpecialFolderPath(int Csidl);
+
+}  // namespace engine
+#endif
