@@ -172,8 +172,9 @@ bool TRegistry::DeleteValue(std::string_view Name) {
 }
 
 bool TRegistry::DeleteKey(std::string_view Key) {
+  // A path of nothing but separators names the root itself, which is never deleted.
   const std::string path = FromRoot(Key);
-  if (path.empty()) return false;
+  if (path.find_first_not_of('\\') == std::string::npos) return false;
   return DeleteTree(root_, path);
 }
 

@@ -250,6 +250,7 @@ TEST_F(RegLibTest, DeleteKeyRefusesTheRoot) {
   SetRaw(HKEY_CURRENT_USER, path, "v", REG_SZ, "x\0"s);
   EXPECT_FALSE(DeleteRegKey(HKEY_CURRENT_USER, ""));
   EXPECT_FALSE(DeleteRegKey(HKEY_CURRENT_USER, "\\"));
+  EXPECT_FALSE(DeleteRegKey(HKEY_CURRENT_USER, "\\\\"));
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, path));
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software"));
 }

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "classlib/Exception.h"
+#include "classlib/Graphics.h"
 
 namespace {
 
@@ -73,11 +73,6 @@ TEST(WinLib, RedirectionSwitchesOnlyUnderWow64) {
   EXPECT_EQ(Machine(kernel), 0x14Cu);
 }
 
-struct FakeFont {
-  void SetCharset(BYTE value) { charset = value; }
-  BYTE charset = DEFAULT_CHARSET;
-};
-
 TEST(WinLib, FontCharsetFollowsThreadLocale) {
   const LCID saved = GetThreadLocale();
   struct { LANGID language; BYTE charset; } cases[] = {
@@ -87,9 +82,9 @@ TEST(WinLib, FontCharsetFollowsThreadLocale) {
       {MAKELANGID(LANG_KOREAN, SUBLANG_DEFAULT), DEFAULT_CHARSET}};
   for (const auto& c : cases) {
     ASSERT_TRUE(SetThreadLocale(MAKELCID(c.language, SORT_DEFAULT)));
-    FakeFont font;
+    classlib::TFont font;
     AdjustFontCharset(font);
-    EXPECT_EQ(font.charset, c.charset) << std::hex << c.language;
+    EXPECT_EQ(font.Charset(), c.charset) << std::hex << c.language;
   }
   SetThreadLocale(saved);
   EXPECT_TRUE(IsJapaneseLocale(0x0411));
