@@ -1,0 +1,120 @@
+#include "engine/PackageWriter.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "foundation/FileLib.h"
+#include "foundation/Handle.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kWritePiece = 1024 * 1024;
+constexpr int kNameAttempts = 12;
+
+// Sixteen hex digits from the system's secure random source; empty when it is not available.
+std::string RandomSuffix() {
+  HCRYPTPROV provider = 0;
+  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
+    return {};
+  unsigned char bytes[8] = {};
+  bool ok = CryptGenRandom(provider, sizeof(bytes), bytes) != 0;
+  CryptReleaseContext(provider, 0);
+  if (!ok) return {};
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char b : bytes) {
+    text += kHex[b >> 4];
+    text += kHex[b & 15];
+  }
+  return text;
+}
+
+// Creates a new temporary file next to Temp's name; Temp becomes the name used.
+foundation::UniqueHandle CreateTemporary(std::string& Temp) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string suffix = RandomSuffix();
+    if (suffix.empty()) break;
+    std::string name = Temp + "~" + suffix;
+    foundation::UniqueHandle file(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) {
+      Temp = name;
+      return file;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return foundation::UniqueHandle();
+}
+
+std::wstring Widen(const std::string& text) {
+  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+}  // namespace
+
+bool InflateStream(std::span<const std::byte> Data, std::vector<std::byte>& Out) {
+  if (Data.size() > std::numeric_limits<uInt>::max()) return false;
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  Out.assign(std::max<std::size_t>(Data.size(), 64), std::byte{0});
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<std::byte*>(Data.data()));
+  stream.avail_in = static_cast<uInt>(Data.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (stream.total_out == Out.size()) {
+      if (Out.size() > std::numeric_limits<uInt>::max() / 2) break;
+      Out.resize(Out.size() * 2);
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(Out.data()) + stream.total_out;
+    stream.avail_out = static_cast<uInt>(Out.size() - stream.total_out);
+    status = inflate(&stream, Z_NO_FLUSH);
+  }
+  // Only one whole stream that uses every input byte counts.
+  bool ok = status == Z_STREAM_END && stream.avail_in == 0;
+  Out.resize(stream.total_out);
+  inflateEnd(&stream);
+  return ok;
+}
+
+bool WritePackageFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
+                      const std::string& Temp, const TWriteFileHooks& Hooks, bool& Delayed) {
+  Delayed = false;
+  std::vector<std::byte> inflated;
+  if (Compressed) {
+    if (!InflateStream(Data, inflated)) return false;
+    Data = inflated;
+  }
+  std::string temp = Temp;
+  {
+    foundation::UniqueHandle file = CreateTemporary(temp);
+    if (!file) return false;
+    if (Hooks.ShowCopying) Hooks.ShowCopying(Dest);
+    for (std::size_t done = 0; done < Data.size();) {
+      DWORD piece = static_cast<DWORD>(std::min(kWritePiece, Data.size() - done));
+      DWORD written = 0;
+      // A failed write leaves the partial temporary file behind.
+      if (!WriteFile(file.get(), Data.data() + done, piece, &written, nullptr) || written != piece) return false;
+      done += piece;
+      if (Hooks.Progress) Hooks.Progress(piece);
+    }
+  }
+  inflated.clear();
+  int answer = Hooks.ConfirmOverwrite ? Hooks.ConfirmOverwrite(temp, Dest) : 1;
+  if (answer == 0) return false;
+  if (answer < 0) return true;
+  std::size_t cut = Dest.find_last_of('\\');
+  if (cut != std::string::npos && cut > 0 && !foundation::ForceDirectoriesW(Widen(Dest.substr(0, cut))))
+    return false;
+  return foundation::MoveFileOrDelay(Dest, temp, Delayed);
+}
+
+}  // namespace engine
