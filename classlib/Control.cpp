@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "classlib/Exception.h"
+
 namespace classlib {
 namespace {
 
@@ -12,6 +14,8 @@ void DefaultExceptionHandler(std::exception_ptr error) {
   std::string text = "Unknown error";
   try {
     std::rethrow_exception(error);
+  } catch (const EAbort&) {
+    return;  // the silent abort shows nothing
   } catch (const std::exception& e) {
     text = e.what();
   } catch (...) {

@@ -1,37 +1,335 @@
 #include "engine/SetupForm.h"
 
-#ifdef _WIN32
 #include <windows.h>
 
+#include <typeinfo>
+
+#include "classlib/Application.h"
+#include "engine/EngineTexts.h"
+#include "foundation/LibrarySearch.h"
 #include "foundation/RegLib.h"
 #include "foundation/StrLib.h"
 #include "foundation/WinLib.h"
-#endif
+#include "foundation/WizardButtonStyle.h"
 
 namespace engine {
 
-TSetupUI::TSetupUI(classlib::TComponent* Owner) : classlib::TComponent(Owner) {
+using namespace classlib;
+
+namespace {
+
+// Creates a control owned by Owner, named, on Parent, at the given place.
+template <class T>
+T& Make(TComponent& owner, TWinControl* parent, const std::string& name, int left = 0, int top = 0,
+        int width = 0, int height = 0) {
+  T& control = CreateOwned<T>(owner);
+  control.SetName(name);
+  if (width > 0) control.SetBounds(left, top, width, height);
+  control.SetParent(parent);
+  return control;
+}
+
+constexpr int kLeftColumn = 207;
+
+}  // namespace
+
+TSetupUI::TSetupUI(TComponent* Owner) : TFrame(Owner) {
   SetName("SetupUI");
-  static constexpr std::array<std::string_view, kSheetCount> names{
-      "tsWelcome", "tsLicense", "tsSelectFolder", "tsStyle", "tsInstall", "tsFinish"};
+  SetColor(clWhite);
+  SetBounds(0, 0, 619, 413);
+  SetAlign(TAlign::alClient);
+  CreateControls();
+  for (TTabSheet* sheet : {tsWelcome, tsLicense, tsSelectFolder, tsInstall, tsFinish})
+    PageList.AddObject(sheet->Name().substr(2), sheet);
+  TargetDir = GetProgramFilesDir();
+  LoadTexts();
+  FPages->SetActivePage(tsWelcome);
+}
+
+TSetupUI::~TSetupUI() {
+  // Sheets placed on the frame go back into the page control before the controls go.
+  for (TTabSheet* sheet : FPages->Pages()) sheet->SetParent(FPages);
+  PageList.Clear();
+}
+
+void TSetupUI::CreateControls() {
+  pBanner = &Make<TPanel>(*this, this, "pBanner", 0, 0, Width(), 45);
+  pBanner->SetBevelOuter(TBevelCut::bvNone);
+  pBanner->SetColor(clWhite);
+  pBanner->SetAlign(TAlign::alTop);
+  BannerImg = &Make<TImage>(*this, pBanner, "BannerImg");
+  BannerImg->SetStretch(true);
+  BannerImg->SetTransparent(true);
+  BannerImg->SetAlign(TAlign::alClient);
+
+  pnBtns = &Make<TColorPanel>(*this, this, "pnBtns", 0, 0, Width(), 48);
+  pnBtns->SetBevelOuter(TBevelCut::bvNone);
+  pnBtns->SetColor(clWhite);
+  pnBtns->Gradient().SetStartColor(clBlack);
+  pnBtns->Gradient().SetEndColor(clBlack);
+  pnBtns->Gradient().Direction = TGradientDirection::gdTopBottom;
+  pnBtns->SetAlign(TAlign::alBottom);
+  acFootImg = &Make<TImage>(*this, pnBtns, "acFootImg", 0, 0, Width(), 48);
+  acFootImg->SetAlign(TAlign::alTop);
+  acFootImg->SetStretch(true);
+  btnBack = &Make<TButton>(*this, pnBtns, "btnBack");
+  btnNext = &Make<TButton>(*this, pnBtns, "btnNext");
+  btnNext->SetDefault(true);
+  btnCancel = &Make<TButton>(*this, pnBtns, "btnCancel");
+  btnBack->OnClick = [this](TObject* s) { btnBackClick(s); };
+  btnNext->OnClick = [this](TObject* s) { btnNextClick(s); };
+  btnCancel->OnClick = [this](TObject* s) { btnCancelClick(s); };
+
+  FooterImg = &Make<TImage>(*this, this, "FooterImg", 0, 0, Width(), 0);
+  FooterImg->SetHeight(0);
+  FooterImg->SetStretch(true);
+  FooterImg->SetAlign(TAlign::alBottom);
+
+  FPages = &Make<TPageControl>(*this, this, "FPages");
+  FPages->SetAlign(TAlign::alClient);
+  const char* names[kSheetCount] = {"tsWelcome", "tsLicense", "tsSelectFolder",
+                                    "tsStyle",   "tsInstall", "tsFinish"};
   for (int i = 0; i < kSheetCount; ++i) {
-    classlib::TComponent& sheet = classlib::CreateOwned<classlib::TComponent>(*this);
-    sheet.SetName(std::string(names[static_cast<std::size_t>(i)]));
+    TTabSheet& sheet = CreateOwned<TTabSheet>(*this);
+    sheet.SetName(names[i]);
+    sheet.SetTabVisible(false);
+    sheet.SetPageControl(FPages);
     sheets_[static_cast<std::size_t>(i)] = &sheet;
   }
-  activeSheet_ = sheets_[0];
+  tsWelcome = sheets_[0];
+  tsLicense = sheets_[1];
+  tsSelectFolder = sheets_[2];
+  tsStyle = sheets_[3];
+  tsInstall = sheets_[4];
+  tsFinish = sheets_[5];
+  tsStyle->SetVisible(false);
+
+  fdTar = &CreateOwned<TFolderDialog>(*this);
+  // Without "only computers": with it the browser's OK button can never be pressed for a folder.
+  fdTar->SetFlags({ffNoNetDir, ffFileAncestor, ffOnlySystemDir});
+  st = &CreateOwned<TShutdown>(*this);
+  st->Options = {shoReboot};
+  st->TimeOut = 0;
+  st->AllowAbort = true;
+
+  CreateWelcomeAndLicense();
+  CreateFolderAndInstall();
+  CreateFinishAndModify();
+  // Bound last: resizes during construction find every control in place.
+  pnBtns->OnResize = [this](TObject*) { pnBtnsResize(); };
+  FPages->OnResize = [this](TObject*) { ArrangeControls(); };
+  tsInstall->OnResize = [this](TObject*) { ArrangeControls(); };
+  pnBtnsResize();
 }
 
-void TSetupUI::Start(int Mode) {
-  this->Mode = Mode;
-  PageIndex = 0;
-  if (!PageList.Empty()) activeSheet_ = static_cast<classlib::TComponent*>(PageList.Objects(0));
+void TSetupUI::CreateWelcomeAndLicense() {
+  WelcomeImg = &Make<TImage>(*this, tsWelcome, "WelcomeImg", 0, 0, 185, 365);
+  WelcomeImg->SetAlign(TAlign::alLeft);
+  ContentImage = &Make<TImage>(*this, tsWelcome, "ContentImage", 0, 0, 200, 100);
+  ContentImage->SetAlign(TAlign::alRight);
+  ContentImage->SetStretch(true);
+  lblWelcome = &Make<TLabel>(*this, tsWelcome, "lblWelcome", kLeftColumn, 27, 200, 20);
+  lblWelcome->Font().SetBold(true);
+  lblWelcome->Font().SetHeight(-16);
+  lblProduct = &Make<TLabel>(*this, tsWelcome, "lblProduct", kLeftColumn, 53, 200, 20);
+  lblProduct->Font().SetName("Microsoft Sans Serif");
+  lblProduct->Font().SetHeight(-12);
+  lblProduct->Font().SetBold(true);
+  Desc0 = &Make<TStaticText>(*this, tsWelcome, "Desc0", kLeftColumn, 102, 380, 150);
+  lblNext = &Make<TLabel>(*this, tsWelcome, "lblNext", kLeftColumn, 290, 200, 20);
+  lblNext->Font().SetName("Microsoft Sans Serif");
+  lblNext->Font().SetHeight(-12);
+
+  lblContract = &Make<TStaticText>(*this, tsLicense, "lblContract", kLeftColumn, 27, 380, 20);
+  memLicense = &Make<TMemo>(*this, tsLicense, "memLicense", kLeftColumn, 50, 380, 240);
+  rbAccept = &Make<TRadioButton>(*this, tsLicense, "rbAccept", kLeftColumn, 300, 250, 20);
+  rbReject = &Make<TRadioButton>(*this, tsLicense, "rbReject", kLeftColumn, 325, 250, 20);
+  rbAccept->SetChecked(true);
+  rbAccept->OnClick = [this](TObject* s) { rbAcceptClick(s); };
+  rbReject->OnClick = [this](TObject* s) { rbAcceptClick(s); };
 }
 
-}  // namespace engine
+void TSetupUI::CreateFolderAndInstall() {
+  lblSelectDir = &Make<TStaticText>(*this, tsSelectFolder, "lblSelectDir", kLeftColumn, 27, 380, 40);
+  gbTargetDir = &Make<TGroupBox>(*this, tsSelectFolder, "gbTargetDir", kLeftColumn, 80, 380, 64);
+  lblTar = &Make<TLabel>(*this, gbTargetDir, "lblTar", 10, 28, 300, 20);
+  lblTar->SetAutoSize(false);
+  btnBrowse = &Make<TButton>(*this, gbTargetDir, "btnBrowse", 330, 22, 37, 26);
+  btnBrowse->SetCaption("...");
+  btnBrowse->OnClick = [this](TObject* s) { btnBrowseClick(s); };
 
-#ifdef _WIN32
-namespace engine {
+  lblProc = &Make<TStaticText>(*this, tsInstall, "lblProc", kLeftColumn, 27, 380, 20);
+  sts = &Make<TStaticText>(*this, tsInstall, "sts", kLeftColumn, 120, 380, 20);
+  pgb = &Make<TProgressBar>(*this, tsInstall, "pgb", kLeftColumn, 148, 380, 18);
+}
+
+void TSetupUI::CreateFinishAndModify() {
+  FinishImg = &Make<TImage>(*this, tsFinish, "FinishImg", 0, 0, 185, 365);
+  FinishImg->SetAlign(TAlign::alLeft);
+  FinishContentImg = &Make<TImage>(*this, tsFinish, "FinishContentImg", 0, 0, 200, 100);
+  FinishContentImg->SetAlign(TAlign::alRight);
+  FinishContentImg->SetStretch(true);
+  lblFinish = &Make<TStaticText>(*this, tsFinish, "lblFinish", kLeftColumn, 27, 380, 30);
+  lbPleaseRestart = &Make<TTextBevel>(*this, tsFinish, "lbPleaseRestart", kLeftColumn, 70, 380, 20);
+  rdYesToRestart = &Make<TRadioButton>(*this, tsFinish, "rdYesToRestart", kLeftColumn, 107, 300, 20);
+  rdNotToRestart = &Make<TRadioButton>(*this, tsFinish, "rdNotToRestart", kLeftColumn, 136, 300, 20);
+  rdYesToRestart->SetChecked(true);
+  gbRestart = &Make<TGroupBox>(*this, tsFinish, "gbRestart", kLeftColumn, 170, 380, 60);
+  gbRestart->SetVisible(false);
+
+  tsModify = &Make<TPanel>(*this, this, "tsModify", 0, 0, 400, 300);
+  tsModify->SetBevelOuter(TBevelCut::bvNone);
+  tsModify->SetParentColor(true);
+  tsModify->SetVisible(false);
+  const struct {
+    TRadioButton** radio;
+    TStaticText** msg;
+    const char* radioName;
+    const char* msgName;
+    int tag;
+  } rows[] = {{&rbUpdate, &UpdateMsg, "rbUpdate", "UpdateMsg", 0},
+              {&rbRepair, &RepairMsg, "rbRepair", "RepairMsg", 3},
+              {&rbUninstall, &UninstallMsg, "rbUninstall", "UninstallMsg", 1}};
+  for (const auto& row : rows) {
+    TRadioButton& radio = Make<TRadioButton>(*this, tsModify, row.radioName, 24, 0, 130, 20);
+    radio.SetTag(row.tag);
+    radio.SetCaption(row.tag == 0 ? "" : row.radioName);
+    radio.OnClick = [this](TObject* s) { rbUpdateClick(s); };
+    TStaticText& msg = Make<TStaticText>(*this, tsModify, row.msgName, 160, 0, 200, 60);
+    msg.SetFocusControl(&radio);
+    *row.radio = &radio;
+    *row.msg = &msg;
+  }
+  rbRepair->SetChecked(true);
+}
+
+void TSetupUI::LoadTexts() {
+  const struct {
+    TControl* control;
+    int id;
+  } texts[] = {{lblProc, 1043},      {btnBack, 1038},        {btnNext, 1039},
+               {btnCancel, 1040},    {lblWelcome, 1044},     {lblNext, 1045},
+               {lblContract, 1046},  {rbAccept, 1047},       {rbReject, 1048},
+               {lblSelectDir, 1053}, {gbTargetDir, 1054},    {lbPleaseRestart, 1030},
+               {rdYesToRestart, 1066}, {rdNotToRestart, 1067}, {lblFinish, 1029},
+               {UpdateMsg, 1070},    {RepairMsg, 1071},      {UninstallMsg, 1072}};
+  for (const auto& t : texts) t.control->SetCaption(LoadEngineText(t.id));
+  btnBrowse->SetCaption("...");
+  LoadModifyCaptions();
+}
+
+void TSetupUI::LoadModifyCaptions() {
+  // Windows Installer's texts label the Modify radios. The library is read as data from the
+  // system folder, so no code of it runs and no planted copy is found first.
+  HMODULE msi = foundation::LoadLibraryAsData(foundation::SystemFolder() + L"\\msi.dll");
+  if (!msi) return;
+  std::string buffer(4096, '\0');
+  TRadioButton* radios[] = {rbUpdate, rbRepair, rbUninstall};
+  for (int i = 0; i < 3; ++i) {
+    int n = LoadStringA(msi, 36 + i, buffer.data(), static_cast<int>(buffer.size()));
+    radios[i]->SetCaption(n > 0 ? buffer.substr(0, static_cast<std::size_t>(n)) : std::string());
+  }
+  FreeLibrary(msi);
+}
+
+void TSetupUI::SetActiveSheet(TComponent* Sheet) {
+  if (auto* sheet = dynamic_cast<TTabSheet*>(Sheet)) FPages->SetActivePage(sheet);
+}
+
+void TSetupUI::SetStatus(const std::string& Text) {
+  sts->SetCaption(Text);
+  Application().ProcessMessages();
+}
+
+void TSetupUI::AdjustJapaneseFonts() {
+  foundation::AdjustFontCharset(Font());
+  if (!foundation::IsJapaneseLocale(GetThreadLocale())) return;
+  for (std::size_t i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Components(i);
+    const std::type_info& type = typeid(*c);
+    if (type == typeid(TStaticText) || type == typeid(TMemo) || type == typeid(TGroupBox))
+      static_cast<TControl*>(c)->Font().SetCharset(SHIFTJIS_CHARSET);
+  }
+}
+
+void TSetupUI::AddLeftLogos() {
+  const int width = WelcomeImg->Width();
+  for (std::size_t p = 0; p < PageList.Count(); ++p) {
+    const std::string& name = PageList.Strings(p);
+    if (name == "Welcome" || name == "Finish") continue;
+    auto* sheet = dynamic_cast<TWinControl*>(PageList.Objects(p));
+    if (!sheet) continue;
+    for (TControl* control : std::vector<TControl*>(sheet->Controls()))
+      control->SetLeft(control->Left() + width);
+    TImage& logo = CreateOwned<TImage>(*this);
+    logo.SetStretch(true);
+    logo.SetWidth(width);
+    logo.SetAlign(TAlign::alLeft);
+    logo.Picture().Assign(WelcomeImg->Picture());
+    logo.SetParent(sheet);
+  }
+}
+
+void TSetupUI::pnBtnsResize() {
+  WelcomeImg->SetBounds(WelcomeImg->Left(), WelcomeImg->Top(), 185, 365);
+  pnBtns->SetHeight(48);
+  const int top = (pnBtns->Height() - 26) / 2;
+  btnCancel->SetBounds(pnBtns->Width() - 121, top, 99, 26);
+  btnNext->SetBounds(btnCancel->Left() - 104, top, 99, 26);
+  btnBack->SetBounds(btnNext->Left() - 104, top, 99, 26);
+  gbTargetDir->SetWidth(tsSelectFolder->Width() - gbTargetDir->Left() - 8);
+  lblTar->SetWidth(gbTargetDir->Width() - btnBrowse->Width() - 10);
+  foundation::StyleWizardButton(*btnBrowse);
+  btnBrowse->SetBounds(gbTargetDir->Width() - 37, btnBrowse->Top(), 37, btnBrowse->Height());
+  pnBtns->Invalidate();
+}
+
+void TSetupUI::ArrangeControls() {
+  const int w = Width() - 229;
+  sts->SetTop((tsInstall->Height() - sts->Height() - pgb->Height() - 8) / 2);
+  pgb->SetTop(sts->Top() + sts->Height() + 8);
+  lblNext->SetTop(tsWelcome->Height() - lblNext->Height());
+
+  const int rows = tsStyle->Visible() ? 3 : 2;
+  rbUpdate->SetVisible(tsStyle->Visible());
+  UpdateMsg->SetVisible(tsStyle->Visible());
+  TStaticText* msgs[3] = {UpdateMsg, RepairMsg, UninstallMsg};
+  TRadioButton* radios[3] = {rbUpdate, rbRepair, rbUninstall};
+  const int pitch = (FPages->Height() - 64) / rows;
+  for (int i = 0, first = rows == 3 ? 0 : 1; i < rows; ++i) {
+    TStaticText* msg = msgs[first + i];
+    msg->SetBounds(msg->Left(), 32 + i * pitch, FPages->Width() - RepairMsg->Left() - 32, msg->Height());
+    radios[first + i]->SetTop(msg->Top());
+  }
+
+  const struct {
+    TControl* control;
+    int top;  // -1: keep
+    int width;  // 0: keep
+    int height;  // 0: keep
+  } places[] = {{lblWelcome, 27, 0, 0},      {lblProduct, 53, 0, 0},      {Desc0, 102, w, 0},
+                {lblNext, lblNext->Top(), 0, 0}, {lblContract, 27, 0, 0}, {memLicense, 50, w, 240},
+                {rbAccept, 300, 0, 0},       {rbReject, 325, 0, 0},       {lblProc, 27, 0, 0},
+                {sts, sts->Top(), w, 0},     {pgb, pgb->Top(), w, 0},     {lblSelectDir, 27, 0, 0},
+                {gbTargetDir, -1, w, 0},     {lblFinish, 27, 0, 0},       {lbPleaseRestart, 70, w, 0},
+                {rdYesToRestart, 107, 0, 0}, {rdNotToRestart, 136, 0, 0}};
+  for (const auto& p : places) {
+    TControl* c = p.control;
+    c->SetBounds(kLeftColumn, p.top < 0 ? c->Top() : p.top, p.width ? p.width : c->Width(),
+                 p.height ? p.height : c->Height());
+  }
+  rbReject->SetLeft(lblWelcome->Left());
+  btnBrowse->SetLeft(w - btnBrowse->Width() - 15);
+  gbRestart->SetVisible(false);
+
+  // The sheets are shown directly on the frame, without the page control's border; the page
+  // control still decides which one is in front.
+  FPages->SetVisible(false);
+  for (TTabSheet* sheet : FPages->Pages()) {
+    sheet->SetBounds(FPages->Left(), FPages->Top(), FPages->Width(), FPages->Height());
+    sheet->SetParent(this);
+  }
+}
 
 std::string GetProgramFilesDir() {
   const std::string registered =
@@ -48,4 +346,3 @@ std::string GetProgramFilesDir() {
 }
 
 }  // namespace engine
-#endif

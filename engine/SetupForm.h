@@ -1,5 +1,6 @@
-// The wizard frame TSetupUI that TSetup hosts: its pages, the install folder, the product label
-// and the restart flag, as the installer component reads and sets them.
+// The wizard frame TSetupUI that TSetup hosts: the pages between the banner and the button
+// panel, the page list, Back/Next/Cancel, the licence, folder, Modify, Install and Finish pages,
+// and the silent run's automatic advance.
 #pragma once
 
 #include <array>
@@ -10,9 +11,20 @@
 #include "classlib/Component.h"
 #include "classlib/StringList.h"
 
+#ifdef _WIN32
+#include "classlib/ComCtrls.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+#include "engine/ColorPanel.h"
+#include "engine/FolderDialog.h"
+#include "engine/Shutdown.h"
+#include "engine/TextBevel.h"
+#else
 namespace classlib {
 class TStaticText;
 }
+#endif
 
 namespace engine {
 
@@ -28,23 +40,21 @@ using TInstallEvent = std::function<void(classlib::TObject* Sender, bool& Result
 using TOnBtnClickEvent = std::function<void(classlib::TObject* Sender, TButtonStatus Button,
                                             const std::string& PageName, std::string& TargetPageName)>;
 
-// A caption holder for the frame's labels.
-class TFrameLabel {
- public:
-  const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string Caption) { caption_ = std::move(Caption); }
-
- private:
-  std::string caption_;
-};
-
 // Number of page sheets of the frame, in sheet order: Welcome, License, SelectFolder, Style,
 // Install, Finish.
 inline constexpr int kSheetCount = 6;
 
-class TSetupUI : public classlib::TComponent {
+// The frame's private messages: click a child control (WParam: its window), and the silent
+// run's advance (WParam: the page left, LParam: the page entered).
+inline constexpr unsigned kWmClickControl = 0x400;
+inline constexpr unsigned kWmAutoAdvance = 0x401;
+
+#ifdef _WIN32
+
+class TSetupUI : public classlib::TFrame {
  public:
   explicit TSetupUI(classlib::TComponent* Owner);
+  ~TSetupUI() override;
 
   // Events, in declaration order.
   TBeforePageIndexChangeEvent BeforePageChange;
@@ -67,39 +77,114 @@ class TSetupUI : public classlib::TComponent {
   int ButtonHeight = 0;
 
   // The page sheets in sheet order ("tsWelcome" ... "tsFinish"); owned by the frame.
-  const std::array<classlib::TComponent*, kSheetCount>& Sheets() const { return sheets_; }
-  // The sheet the page control shows.
-  classlib::TComponent* ActiveSheet() const { return activeSheet_; }
-  void SetActiveSheet(classlib::TComponent* Sheet) { activeSheet_ = Sheet; }
+  const std::array<classlib::TTabSheet*, kSheetCount>& Sheets() const { return sheets_; }
+  // The sheet on show.
+  classlib::TTabSheet* ActiveSheet() const { return FPages->ActivePage(); }
+  void SetActiveSheet(classlib::TComponent* Sheet);
 
-  TFrameLabel lblProduct;
-  // The welcome page's description text.
-  classlib::TStaticText* Desc0 = nullptr;
+  // Index of the first page named exactly Name (letter case counts); -1 when absent.
+  int IndexOfPage(std::string_view Name) const;
+  // A page follows the page on show.
+  bool HasNextPage() const;
+  // Puts Sheet on a new sheet "ts" + NewName after the page AfterName (found in any letter
+  // case); the index of AfterName, or -1 (nothing inserted).
+  int InsertPageAfter(std::string_view AfterName, const std::string& NewName, classlib::TWinControl* Sheet);
 
-  // Index of Name in PageList (ignoring letter case); -1 when absent.
-  int IndexOfPage(std::string_view Name) const { return PageList.IndexOf(Name); }
-
-  // The Install page's status line.
-  const std::string& Status() const { return status_; }
-  void SetStatus(std::string Text) { status_ = std::move(Text); }
-
-  bool NextEnabled() const { return nextEnabled_; }
-  void SetNextEnabled(bool Enabled) { nextEnabled_ = Enabled; }
+  // The Install page's status line; waiting messages are dispatched after it shows.
+  std::string Status() const { return sts->Caption(); }
+  void SetStatus(const std::string& Text);
+  bool NextEnabled() const { return btnNext->Enabled(); }
+  void SetNextEnabled(bool Enabled) { btnNext->SetEnabled(Enabled); }
 
   // Starts the wizard in Mode on the first page of PageList.
   void Start(int Mode);
+  // Prepares and shows page ToIdx; false when refused (by BeforePageChange, or an index
+  // outside the page list).
+  bool ShowPage(int FromIdx, int ToIdx);
+  void GoNext();
+  void GoBack();
+  // The result text of the install step: "Finished" after success, else the failure text.
+  std::string GetResultText() const;
+  void ArrangeControls();
+
+  // Controls of the frame, as the engine and the main form reach them.
+  classlib::TPanel* pBanner = nullptr;
+  classlib::TImage* BannerImg = nullptr;
+  classlib::TPageControl* FPages = nullptr;
+  classlib::TImage* FooterImg = nullptr;
+  TColorPanel* pnBtns = nullptr;
+  classlib::TImage* acFootImg = nullptr;
+  classlib::TButton* btnBack = nullptr;
+  classlib::TButton* btnNext = nullptr;
+  classlib::TButton* btnCancel = nullptr;
+  TFolderDialog* fdTar = nullptr;
+  TShutdown* st = nullptr;
+  classlib::TTabSheet *tsWelcome = nullptr, *tsLicense = nullptr, *tsSelectFolder = nullptr, *tsStyle = nullptr, *tsInstall = nullptr, *tsFinish = nullptr;
+  classlib::TImage *WelcomeImg = nullptr, *ContentImage = nullptr;
+  classlib::TLabel *lblWelcome = nullptr, *lblProduct = nullptr, *lblNext = nullptr;
+  classlib::TStaticText* Desc0 = nullptr;
+  classlib::TStaticText* lblContract = nullptr;
+  classlib::TMemo* memLicense = nullptr;
+  classlib::TRadioButton *rbAccept = nullptr, *rbReject = nullptr;
+  classlib::TStaticText* lblSelectDir = nullptr;
+  classlib::TGroupBox* gbTargetDir = nullptr;
+  classlib::TLabel* lblTar = nullptr;
+  classlib::TButton* btnBrowse = nullptr;
+  classlib::TStaticText *lblProc = nullptr, *sts = nullptr;
+  classlib::TProgressBar* pgb = nullptr;
+  classlib::TImage *FinishImg = nullptr, *FinishContentImg = nullptr;
+  classlib::TStaticText* lblFinish = nullptr;
+  TTextBevel* lbPleaseRestart = nullptr;
+  classlib::TRadioButton *rdYesToRestart = nullptr, *rdNotToRestart = nullptr;
+  classlib::TGroupBox* gbRestart = nullptr;
+  classlib::TPanel* tsModify = nullptr;
+  classlib::TRadioButton *rbUpdate = nullptr, *rbRepair = nullptr, *rbUninstall = nullptr;
+  classlib::TStaticText *UpdateMsg = nullptr, *RepairMsg = nullptr, *UninstallMsg = nullptr;
+
+  // Click handlers, as the form binds them.
+  void btnNextClick(classlib::TObject* Sender);
+  void btnBackClick(classlib::TObject* Sender);
+  void btnCancelClick(classlib::TObject* Sender);
+  void rbAcceptClick(classlib::TObject* Sender);
+  void btnBrowseClick(classlib::TObject* Sender);
+  void rbUpdateClick(classlib::TObject* Sender);
+
+ protected:
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  std::array<classlib::TComponent*, kSheetCount> sheets_{};
-  classlib::TComponent* activeSheet_ = nullptr;
-  std::string status_;
-  bool nextEnabled_ = true;
+  void CreateControls();
+  void CreateWelcomeAndLicense();
+  void CreateFolderAndInstall();
+  void CreateFinishAndModify();
+  void LoadTexts();
+  void LoadModifyCaptions();
+  void StartTexts(int Mode);
+  void AdjustJapaneseFonts();
+  void AddLeftLogos();
+  void pnBtnsResize();
+  void PreparePage(const std::string& Name, int ToIdx, classlib::TStaticText*& Desc);
+  void PrepareFinishPage();
+  // Runs the install step; false when it ended with an error that ended a silent run.
+  bool RunInstallPage();
+  void EndInstallPage();
+  // Ends a silent run as a failure; false when the run is not silent.
+  bool FailSilentRun();
+  void WriteRebootMarker();
+  void EndSilentRun();
+  void WMClickControl(WPARAM wParam);
+  void WMAutoAdvance(LPARAM lParam);
+  // The text id of the row of Mode mod 4: success or failure.
+  int ResultTextId(bool success) const;
+  std::string PageName(int Idx) const;
+
+  std::array<classlib::TTabSheet*, kSheetCount> sheets_{};
 };
 
-#ifdef _WIN32
 // The program-files folder: under WOW64 the 32-bit one ("ProgramFiles(x86)"); on 32-bit Vista
 // the registered ProgramFilesPath with the variable filled in; else the variable's value.
 std::string GetProgramFilesDir();
+
 #endif
 
 }  // namespace engine

@@ -279,7 +279,7 @@ class TSetup : public classlib::TComponent {
   void StatusHandler(int Command, std::string& Args, const std::string& Line);
 
   void ApplyDefaultInstallDir();
-  void UpdateProductLabel(const std::string& Caption) { frame_->lblProduct.SetCaption(Caption); }
+  void UpdateProductLabel(const std::string& Caption) { frame_->lblProduct->SetCaption(Caption); }
   // Start-up checks of Execute; false with ResultCode set when the run is refused.
   bool StartupChecks();
   bool CheckInstalledVersion();

@@ -29,7 +29,8 @@ TEST(SetupWizard, ConstructionGivesTheDocumentedDefaults) {
   EXPECT_TRUE(setup.ShowFooter());
   EXPECT_FALSE(setup.AutoRoolback());
   EXPECT_EQ(setup.ViewPage(), (TSetupPageSet{spWelcome, spLicense, spSelectFolder, spInstall, spFinish}));
-  EXPECT_TRUE(setup.Frame().PageList.Empty());  // the frame is not touched until ViewPage is set
+  // The frame starts with its default pages; ViewPage is what rebuilds them.
+  EXPECT_EQ(setup.Frame().PageList.Text(), "Welcome\r\nLicense\r\nSelectFolder\r\nInstall\r\nFinish\r\n");
   EXPECT_EQ(setup.Frame().TargetDir, "C:\\Program Files\\Tessarine\\");
   EXPECT_EQ(setup.SetupMode(), smInstalling);
   EXPECT_EQ(setup.CmdID(), 0);
@@ -94,13 +95,13 @@ TEST(SetupWizard, ProductLabelFollowsDisplayNameSuffixAndVersion) {
   TSetup setup(nullptr, MakeEnvironment({}, nullptr), macros);
   setup.SetProductName("Suite");
   setup.SetProductDisplayName("Fingerprint Suite");
-  EXPECT_EQ(setup.Frame().lblProduct.Caption(), "Fingerprint Suite");
+  EXPECT_EQ(setup.Frame().lblProduct->Caption(), "Fingerprint Suite");
   setup.SetNameSuffix("(x64)");
-  EXPECT_EQ(setup.Frame().lblProduct.Caption(), "Fingerprint Suite");  // takes effect at the next set
+  EXPECT_EQ(setup.Frame().lblProduct->Caption(), "Fingerprint Suite");  // takes effect at the next set
   setup.SetProductDisplayName("Fingerprint Suite");
-  EXPECT_EQ(setup.Frame().lblProduct.Caption(), "Fingerprint Suite (x64)");
+  EXPECT_EQ(setup.Frame().lblProduct->Caption(), "Fingerprint Suite (x64)");
   setup.SetProductVersion("5.0.1.2");
-  EXPECT_EQ(setup.Frame().lblProduct.Caption(), "Suite 5.0.1.2");
+  EXPECT_EQ(setup.Frame().lblProduct->Caption(), "Suite 5.0.1.2");
 }
 
 TEST(SetupWizard, DataFileKeepsTheFileNamePart) {
@@ -180,7 +181,7 @@ TEST(SetupWizard, ReadPropertiesAssignsInDeclarationOrderThenLoads) {
   values.Reboot = true;
   setup.ReadProperties(values);
   // ProductVersion comes after ProductDisplayName, so the label shows name and version.
-  EXPECT_EQ(setup.Frame().lblProduct.Caption(), "Suite 5.0");
+  EXPECT_EQ(setup.Frame().lblProduct->Caption(), "Suite 5.0");
   EXPECT_EQ(setup.Frame().TargetDir, "C:\\Program Files\\Maker\\Folder");
   EXPECT_EQ(setup.DataFile(), "Setup.bin");
   EXPECT_EQ(setup.ButtonWidth(), 90);
