@@ -36,7 +36,11 @@ class Wow64FsRedirectionOff {
  public:
   Wow64FsRedirectionOff() : off_(EnableWow64FsRedirection(false)) {}
   ~Wow64FsRedirectionOff() {
-    if (off_) EnableWow64FsRedirection(true);
+    if (!off_) return;
+    try {
+      EnableWow64FsRedirection(true);
+    } catch (...) {  // a destructor must not throw; IsWow64 answered a moment ago
+    }
   }
   Wow64FsRedirectionOff(const Wow64FsRedirectionOff&) = delete;
   Wow64FsRedirectionOff& operator=(const Wow64FsRedirectionOff&) = delete;
