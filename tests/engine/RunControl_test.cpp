@@ -205,3 +205,252 @@ TEST(RunControl, JournalDeletionKeepsOtherProductsAndRemovesAnEmptyRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// One start of a run: what the system holds and what the component is told.
+struct StartCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool acceptThisOs = true;
+  const char* installed = "";      // in the registry
+  const char* compatable = "";
+  bool programDirExists = true;
+  bool rebootMarker = false;
+  bool veto = false;
+  bool installJournal = false;     // an unfinished install of this version
+  // Expected:
+  bool started = true;
+  int code = -106;
+  const char* text = nullptr;      // the box shown, if any
+  int mode = smInstalling;
+};
+
+TEST(RunControl, StartupChecksRefuseWithTheirCodesAndTexts) {
+  const StartCase cases[] = {
+      {.name = "accepted"},
+      {.name = "os", .acceptThisOs = false, .started = false, .code = -113, .text = "Unsupported Operation System"},
+      {.name = "os silent", .args = {"/s"}, .acceptThisOs = false, .started = false, .code = -113},
+      {.name = "same version", .installed = "5.0", .started = false, .code = -114,
+       .text = "Please uninstall the old version first before installation."},
+      {.name = "same version silent", .args = {"/s"}, .installed = "5.0", .started = false, .code = -114},
+      {.name = "older, compatible", .installed = "4.5", .compatable = "4.*", .mode = smUpgrading},
+      {.name = "older, no pattern", .installed = "4.5", .started = false, .code = -114,
+       .text = "Please uninstall the old version first before installation."},
+      {.name = "newer", .installed = "6.0", .compatable = "6.*;4.*", .started = false, .code = -114,
+       .text = "This PC already has the latest version"},
+      {.name = "interrupted install resumes", .installed = "5.0", .installJournal = true},
+      {.name = "uninstall, no folder", .args = {"/u"}, .programDirExists = false, .started = false, .code = -115,
+       .text = "Unable to find install information", .mode = smUninstalling},
+      {.name = "uninstall", .args = {"/u"}, .installed = "5.0", .mode = smUninstalling},
+      {.name = "restart pending", .rebootMarker = true, .started = false, .code = -116,
+       .text = "You must restart the computer for the changes to take effect."},
+      {.name = "restart pending, uninstall", .args = {"/u"}, .rebootMarker = true, .started = false, .code = -116,
+       .text = "You must restart the computer for the changes to take effect.", .mode = smUninstalling},
+      {.name = "veto", .veto = true, .started = false, .code = -106},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string product = std::string("Start ") + c.name;
+    ScratchDir programDir("prog"), windowsDir("win");
+    programDir.Touch("Setup.bin");
+    if (c.rebootMarker) windowsDir.Touch(product + "5.0");
+    foundation::WriteRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessarine\\" + product, "Version", c.installed);
+    if (c.installJournal) journal::Write(JournalKeyPath(product, "5.0", smInstalling), "000000", "STS:x");
+
+    std::vector<ShownMessage> shown;
+    TMacroTable macros;
+    auto env = MakeEnvironment(c.args, &shown, c.programDirExists ? programDir.Path() : programDir.File("gone"),
+                               windowsDir.Path());
+    TSetup setup(nullptr, env, macros);
+    setup.SetProductName(product);
+    setup.SetProductVersion("5.0");
+    setup.SetCompatableVersion(c.compatable);
+    setup.SetDataFile("Setup.bin");
+    setup.SetViewPage({spWelcome, spLicense, spSelectFolder, spInstall, spFinish});
+    foundation::TWinVersionSet os{foundation::wvWin2000P};
+    if (c.acceptThisOs) os.Include(foundation::wvWinXPP);
+    setup.SetAcceptOS(os);
+    setup.OnBeforeExecute = [&](TObject*, int, bool& canExec) { canExec = !c.veto; };
+    setup.RegisterComponent({"STS:a"}, {}, {});
+
+    EXPECT_EQ(setup.Execute(), c.started);
+    EXPECT_EQ(setup.ResultCode, c.code);
+    EXPECT_EQ(setup.SetupMode(), c.mode);
+    ASSERT_EQ(shown.size(), c.text ? 1u : 0u);
+    if (c.text) {
+      EXPECT_EQ(shown[0].text, c.text);
+      if (c.code == -116) {
+        EXPECT_EQ(shown[0].kind, mkRestartPending);
+        EXPECT_EQ(shown[0].caption, product);
+      }
+    }
+    EXPECT_EQ(setup.Frame().NextEnabled(), c.started);
+    if (c.started && c.mode != smInstalling) {
+      // Every mode but installing drops the licence and folder pages and runs in the
+      // program's own folder.
+      EXPECT_EQ(setup.Frame().PageList.Text(), "Welcome\r\nInstall\r\nFinish\r\n");
+      EXPECT_EQ(setup.GetInstallDir(), programDir.Path());
+    }
+    foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessarine\\" + product);
+    journal::DeleteProductJournals(product);
+    // A refused start asked the application to close: take that request back off the queue.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+}
+
+TEST(RunControl, NothingRegisteredStartsNothing) {
+  std::vector<ShownMessage> shown;
+  TMacroTable macros;
+  TSetup setup(nullptr, MakeEnvironment({}, &shown), macros);
+  EXPECT_FALSE(setup.Execute());
+  EXPECT_EQ(setup.ResultCode, -103);
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST(RunControl, EventHandlerErrorsRefuseTheStartAndInstallFolderComesFromTheEvent) {
+  ScratchDir programDir("prog");
+  programDir.Touch("Setup.bin");
+  {
+    TMacroTable macros;
+    TSetup setup(nullptr, MakeEnvironment({}, nullptr, programDir.Path()), macros);
+    setup.SetAcceptOS({foundation::wvWinXPP});
+    setup.SetDataFile("Setup.bin");
+    setup.SetProductName("HandlerError");
+    setup.RegisterComponent({"STS:a"}, {}, {});
+    setup.OnBeforeExecute = [](TObject*, int, bool&) { throw std::runtime_error("handler"); };
+    EXPECT_FALSE(setup.Execute());
+    EXPECT_EQ(setup.ResultCode, -103);
+  }
+  {
+    TMacroTable macros;
+    TSetup setup(nullptr, MakeEnvironment({}, nullptr, programDir.Path()), macros);
+    setup.SetAcceptOS({foundation::wvWinXPP});
+    setup.SetDataFile("Setup.bin");
+    setup.SetProductName("InstallDirEvent");
+    setup.RegisterComponent({"STS:a"}, {}, {});
+    setup.Frame().TargetDir = "C:\\Chosen\\";
+    std::string offered;
+    setup.OnGetInstallDir = [&](TObject*, std::string& dir) {
+      offered = dir;
+      dir = "D:\\Elsewhere";
+    };
+    EXPECT_TRUE(setup.Execute());
+    EXPECT_EQ(offered, "C:\\Chosen");
+    EXPECT_EQ(setup.Frame().TargetDir, "D:\\Elsewhere");
+    EXPECT_EQ(macros.BuiltIn(bmInstallDir), "D:\\Elsewhere");
+  }
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+TEST(RunControl, MissingPackageFileIsAnErrorOrASilentFailure) {
+  ScratchDir programDir("prog");
+  for (bool silent : {false, true}) {
+    std::vector<ShownMessage> shown;
+    TMacroTable macros;
+    TSetup setup(nullptr, MakeEnvironment(silent ? std::vector<std::string>{"/s"} : std::vector<std::string>{},
+                                          &shown, programDir.Path()),
+                 macros);
+    setup.SetAcceptOS({foundation::wvWinXPP});
+    setup.SetDataFile("Setup.bin");
+    setup.SetProductName("NoPackage");
+    setup.RegisterComponent({"STS:a"}, {}, {});
+    if (silent) {
+      EXPECT_FALSE(setup.Execute());
+      EXPECT_NE(setup.ResultCode, 0);
+    } else {
+      try {
+        setup.Execute();
+        ADD_FAILURE() << "no error raised";
+      } catch (const classlib::Exception& e) {
+        EXPECT_EQ(e.Message(), foundation::GetSysErrorText(2) + "Setup.bin");
+      }
+    }
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(setup.Frame().NextEnabled());
+  }
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+TEST(RunControl, UpgradePrefixRunsLinesInTheirModeForMatchingInstalledVersions) {
+  ScratchDir programDir("prog");
+  programDir.Touch("Setup.bin");
+  ScriptRun run("Upgrade", {}, programDir.Path());
+  run.setup.SetAcceptOS({foundation::wvWinXPP});
+  run.setup.SetDataFile("Setup.bin");
+  run.setup.SetCompatableVersion("4.*");
+  run.setup.OnGetVersion = [](TObject*, std::string& version) { version = "4.2"; };
+  const std::vector<std::string> lines{"(4.*:1)STS:a", "(4.*:2)STS:b", "STS:c", "(3.*:2)STS:d", "(4.*:9)STS:e",
+                                       "(4.*:3)STS:f"};
+  run.setup.RegisterComponent(lines, {}, {});
+  ASSERT_TRUE(run.setup.Execute());
+  ASSERT_EQ(run.setup.SetupMode(), smUpgrading);
+  EXPECT_TRUE(run.setup.RunScript());
+  EXPECT_EQ(run.executed, (std::vector<std::pair<int, int>>{{0, smUninstalling}, {1, smUpgrading}, {5, smRepairing}}));
+  EXPECT_EQ(run.setup.SetupMode(), smUpgrading);
+  // Skipped lines are recorded as done too, all under the run's own key.
+  EXPECT_EQ(JournalOf(run.Key(smUpgrading), 6), lines);
+  EXPECT_FALSE(journal::KeyExists(run.Key(smUninstalling)));
+  journal::DeleteProductJournals("Upgrade");
+}
+
+TEST(RunControl, UpgradeDetectionCarriesAnInstallJournalAlong) {
+  ScratchDir programDir("prog");
+  programDir.Touch("Setup.bin");
+  ScriptRun run("UpgradeMove", {}, programDir.Path());
+  journal::Write(run.Key(smInstalling), "Welcome", "DONE");
+  run.setup.SetAcceptOS({foundation::wvWinXPP});
+  run.setup.SetDataFile("Setup.bin");
+  run.setup.SetCompatableVersion("4.*");
+  run.setup.OnGetVersion = [](TObject*, std::string& version) { version = "4.2"; };
+  run.setup.RegisterComponent({"STS:a"}, {}, {});
+  ASSERT_TRUE(run.setup.Execute());
+  EXPECT_EQ(journal::Read(run.Key(smUpgrading), "Welcome"), "DONE");
+  EXPECT_FALSE(journal::KeyExists(run.Key(smInstalling)));
+  journal::DeleteProductJournals("UpgradeMove");
+}
+
+}  // namespace
+
+namespace {
+
+engine::TSetup* g_finishing = nullptr;
+DWORD g_signalledAt = 0;
+
+void CALLBACK FinishLater(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_signalledAt = GetTickCount();
+  g_finishing->SignalFinish(7);
+}
+
+TEST(RunControl, SilentRunWaitsForItsOwnFinishSignal) {
+  ScratchDir programDir("prog");
+  programDir.Touch("Setup.bin");
+  // Another program left an event of that name signalled; it must not end the wait.
+  HANDLE stale = CreateEventA(nullptr, TRUE, TRUE, "Finish");
+  ASSERT_NE(stale, nullptr);
+  TMacroTable macros;
+  TSetup setup(nullptr, MakeEnvironment({"/s"}, nullptr, programDir.Path()), macros);
+  setup.SetAcceptOS({foundation::wvWinXPP});
+  setup.SetDataFile("Setup.bin");
+  setup.SetProductName("Silent");
+  setup.RegisterComponent({"STS:a"}, {}, {});
+  g_finishing = &setup;
+  g_signalledAt = 0;
+  ASSERT_NE(SetTimer(nullptr, 0, 300, FinishLater), 0u);
+  EXPECT_TRUE(setup.Execute());
+  EXPECT_NE(g_signalledAt, 0u);  // Execute returned only after the signal
+  EXPECT_EQ(setup.ResultCode, 7);
+  // The signal went through the named event as well.
+  EXPECT_EQ(WaitForSingleObject(stale, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(stale);
+  g_finishing = nullptr;
+}
+
+}  // namespace
