@@ -16,15 +16,17 @@ inline void StoreLE(std::uint8_t* P, std::uint32_t V) {
   P[3] = static_cast<std::uint8_t>(V >> 24);
 }
 
-// One step routine per round function (RFC 1321, 3.4). F and G use the forms with one fewer
-// dependent operation: F = D ^ (B & (C ^ D)), G = C ^ (D & (B ^ C)).
+// One step routine per round function (RFC 1321, 3.4). F takes the form with one fewer
+// operation, D ^ (B & (C ^ D)); G adds its two disjoint terms (B & D) and (C & ~D) separately, so
+// the term that does not wait for B is computed while B is still being produced.
 inline void FF(std::uint32_t& A, std::uint32_t B, std::uint32_t C, std::uint32_t D, std::uint32_t X, int S,
                std::uint32_t T) {
   A = B + Rotl(A + (D ^ (B & (C ^ D))) + X + T, S);
 }
 inline void GG(std::uint32_t& A, std::uint32_t B, std::uint32_t C, std::uint32_t D, std::uint32_t X, int S,
                std::uint32_t T) {
-  A = B + Rotl(A + (C ^ (D & (B ^ C))) + X + T, S);
+  A += X + T + (~D & C);
+  A = B + Rotl(A + (D & B), S);
 }
 inline void HH(std::uint32_t& A, std::uint32_t B, std::uint32_t C, std::uint32_t D, std::uint32_t X, int S,
                std::uint32_t T) {
@@ -50,7 +52,7 @@ void TMD5::EngineReset() {
 
 // RFC 1321, 3.4: four rounds of sixteen steps, straight-line, with the sine-derived constants.
 void TMD5::EngineTransform(const std::uint8_t* Block) {
-  std::uint32_t* X = X_.data();
+  std::uint32_t X[16];
   for (int I = 0; I < 16; ++I) X[I] = LoadLE(Block + 4 * I);
   std::uint32_t A = A_, B = B_, C = C_, D = D_;
 

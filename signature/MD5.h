@@ -24,7 +24,6 @@ class TMD5 final : public TBlockMessageDigest {
 
  private:
   std::uint32_t A_ = 0, B_ = 0, C_ = 0, D_ = 0;
-  std::array<std::uint32_t, 16> X_{};
   std::array<std::uint8_t, 64> Finish_{};
 };
 
