@@ -59,7 +59,7 @@ EXPORT int32_t __stdcall ATBeginVerify(int32_t a, void* device, void** templ, in
 EXPORT int32_t __stdcall ATBuildMatchTemplate(void* image, void* templ) {
   Log("ATBuildMatchTemplate", {P(image), P(templ)});
   int32_t r = Result("ATBuildMatchTemplate");
-  if (r == 0 && templ) Fill(templ, lastMatchSize, static_cast<uint8_t>(Next("MatchTemplateSeed", 0x40)));
+  if ((r & 0xFFFF) == 0 && templ) Fill(templ, lastMatchSize, static_cast<uint8_t>(Next("MatchTemplateSeed", 0x40)));
   return r;
 }
 
@@ -87,7 +87,7 @@ EXPORT int32_t __stdcall ATEndEnroll(uint8_t* record, int32_t b) {
   }
   Log("ATEndEnroll", {size, P(ref), refSize, b});
   int32_t r = Result("ATEndEnroll");
-  if (r == 0 && ref) Fill(ref, refSize, 0x10);
+  if ((r & 0xFFFF) == 0 && ref) Fill(ref, refSize, 0x10);
   return r;
 }
 
