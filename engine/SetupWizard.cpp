@@ -1,5 +1,10 @@
 #include "engine/SetupWizard.h"
 
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+#include "engine/ColorPanel.h"
+
 namespace engine {
 
 namespace {
@@ -14,8 +19,11 @@ std::string WithoutTrailingBackslash(std::string path) {
 TSetup::TSetup(classlib::TComponent* Owner) : TSetup(Owner, CurrentSetupEnvironment()) {}
 
 TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacroTable& Macros)
-    : classlib::TComponent(Owner), environment_(std::move(Environment)), macros_(Macros) {
+    : classlib::TWinControl(Owner), environment_(std::move(Environment)), macros_(Macros) {
+  SetBounds(0, 0, 520, 400);
   frame_ = &classlib::CreateOwned<TSetupUI>(*this);
+  frame_->SetParent(this);
+  frame_->SetAlign(classlib::TAlign::alClient);
   frame_->OnGetDescription = [this](TObject* Sender, int PageIdx, classlib::TStaticText* Desc) {
     FrameGetDescription(Sender, PageIdx, Desc);
   };
@@ -60,17 +68,25 @@ void TSetup::ReadProperties(const TSetupProperties& Values) {
     SetViewPage(Values.ViewPage);
     SetActivePage(Values.ActivePage);
     SetEnableLeftLogo(Values.EnableLeftLogo);
+    if (Values.WelcomeBitmap) SetWelcomeBitmap(*Values.WelcomeBitmap);
+    if (Values.FinishBitmap) SetFinishBitmap(*Values.FinishBitmap);
+    if (Values.BannerBitmap) SetBannerBitmap(*Values.BannerBitmap);
+    if (Values.FooterBitmap) SetFooterBitmap(*Values.FooterBitmap);
     SetShowBanner(Values.ShowBanner);
     SetShowFooter(Values.ShowFooter);
+    if (Values.ProductFont) SetProductFont(*Values.ProductFont);
     SetAllowUnInstall(Values.AllowUnInstall);
     SetProvider(Values.Provider);
+    if (Values.Color) SetColor(*Values.Color);
+    if (Values.Font) SetFont(*Values.Font);
     SetReboot(Values.Reboot);
     SetCompatableVersion(Values.CompatableVersion);
   });
 }
 
 void TSetup::Loaded() {
-  classlib::TComponent::Loaded();
+  if (auto* form = dynamic_cast<classlib::TForm*>(Parent())) frame_->Font().SetName(form->Font().Name());
+  classlib::TWinControl::Loaded();
   if (!frame_->PageList.Empty()) FrameGetDescription(this, 0, frame_->Desc0);
 }
 
@@ -110,6 +126,33 @@ void TSetup::SetProductFolder(std::string Value) {
 
 void TSetup::ApplyDefaultInstallDir() {
   frame_->TargetDir = programFilesDir_ + "\\" + provider_ + "\\" + productFolder_;
+}
+
+void TSetup::CopyPicture(classlib::TImage& Image, const classlib::TBitmap& Value) {
+  Image.Picture().Assign(Value);
+  Image.PictureChanged();
+}
+
+void TSetup::SetShowBanner(bool Value) {
+  showBanner_ = Value;
+  frame_->pBanner->SetVisible(Value);
+}
+
+void TSetup::SetShowFooter(bool Value) {
+  showFooter_ = Value;
+  frame_->FooterImg->SetHeight(Value ? 20 : 0);
+  frame_->FooterImg->SetTop(frame_->pnBtns->Top() + frame_->pnBtns->Height());
+}
+
+void TSetup::SetColor(classlib::TColor Value) {
+  frame_->SetColor(Value);
+  frame_->pnBtns->Gradient().SetStartColor(Value);
+  frame_->pnBtns->Gradient().SetEndColor(Value);
+}
+
+void TSetup::SetFont(const classlib::TFont& Value) {
+  frame_->Font().Assign(Value);
+  frame_->Invalidate();
 }
 
 void TSetup::SetViewPage(TSetupPageSet Value) {

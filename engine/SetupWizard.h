@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "classlib/Component.h"
+#include "classlib/Control.h"
+#include "classlib/Graphics.h"
 #include "engine/PackageTable.h"
 #include "engine/ScriptText.h"
 #include "engine/SetupForm.h"
@@ -110,9 +113,18 @@ struct TSetupProperties {
   std::string Provider = "Tessarine";
   bool Reboot = false;
   std::string CompatableVersion;
+  // Values of the frame's controls; a missing one is not in the resource and stays as it is.
+  const classlib::TBitmap* WelcomeBitmap = nullptr;
+  const classlib::TBitmap* FinishBitmap = nullptr;
+  const classlib::TBitmap* BannerBitmap = nullptr;
+  const classlib::TBitmap* FooterBitmap = nullptr;
+  std::optional<classlib::TFont> ProductFont;
+  std::optional<classlib::TColor> Color;
+  std::optional<classlib::TFont> Font;
 };
 
-class TSetup : public classlib::TComponent {
+// The engine is a control 520 by 400 pixels whose client area the wizard frame fills.
+class TSetup : public classlib::TWinControl {
  public:
   explicit TSetup(classlib::TComponent* Owner);
   TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacroTable& Macros = ProcessMacroTable());
@@ -159,15 +171,34 @@ class TSetup : public classlib::TComponent {
   void SetActivePage(TSetupPage Value);
   bool EnableLeftLogo() const { return enableLeftLogo_; }
   void SetEnableLeftLogo(bool Value) { enableLeftLogo_ = Value; }
+  // The bitmaps of the frame's images; a setter copies the given bitmap into the image.
+  classlib::TBitmap& WelcomeBitmap() { return frame_->WelcomeImg->Picture(); }
+  void SetWelcomeBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->WelcomeImg, Value); }
+  classlib::TBitmap& FinishBitmap() { return frame_->FinishImg->Picture(); }
+  void SetFinishBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->FinishImg, Value); }
+  classlib::TBitmap& BannerBitmap() { return frame_->BannerImg->Picture(); }
+  void SetBannerBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->BannerImg, Value); }
+  classlib::TBitmap& FooterBitmap() { return frame_->FooterImg->Picture(); }
+  void SetFooterBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->FooterImg, Value); }
   bool ShowBanner() const { return showBanner_; }
-  void SetShowBanner(bool Value) { showBanner_ = Value; }
+  // Also shows or hides the banner panel.
+  void SetShowBanner(bool Value);
   bool ShowFooter() const { return showFooter_; }
-  void SetShowFooter(bool Value) { showFooter_ = Value; }
+  // Also makes the footer image 20 pixels high (0 when off) just below the button panel.
+  void SetShowFooter(bool Value);
+  classlib::TFont& ProductFont() { return frame_->lblProduct->Font(); }
+  void SetProductFont(const classlib::TFont& Value) { frame_->lblProduct->Font().Assign(Value); }
   bool AllowUnInstall() const { return allowUnInstall_; }
   void SetAllowUnInstall(bool Value) { allowUnInstall_ = Value; }
   const std::string& Provider() const { return provider_; }
   // Empty changes nothing; else also resets the frame's install folder to the default.
   void SetProvider(std::string Value);
+  // The frame's colour; setting it also sets both colours of the button panel's gradient.
+  classlib::TColor Color() const { return frame_->Color(); }
+  void SetColor(classlib::TColor Value);
+  // The frame's font; setting it copies the given font and repaints the frame.
+  classlib::TFont& Font() { return frame_->Font(); }
+  void SetFont(const classlib::TFont& Value);
   bool Reboot() const { return frame_->Reboot; }
   void SetReboot(bool Value) { frame_->Reboot = Value; }
   const std::string& CompatableVersion() const { return compatableVersion_; }
@@ -279,6 +310,7 @@ class TSetup : public classlib::TComponent {
   void StatusHandler(int Command, std::string& Args, const std::string& Line);
 
   void ApplyDefaultInstallDir();
+  static void CopyPicture(classlib::TImage& Image, const classlib::TBitmap& Value);
   void UpdateProductLabel(const std::string& Caption) { frame_->lblProduct->SetCaption(Caption); }
   // Start-up checks of Execute; false with ResultCode set when the run is refused.
   bool StartupChecks();

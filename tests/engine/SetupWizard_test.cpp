@@ -230,3 +230,70 @@ TEST(SetupWizardRealEnvironment, ReadsTheProcessCommandLineAndSystemFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST(SetupWizardFrame, ControlHostsTheFrameOverItsWholeClientArea) {
+  TMacroTable macros;
+  TSetup setup(nullptr, setuptest::MakeEnvironment({}, nullptr), macros);
+  EXPECT_EQ(setup.Width(), 520);
+  EXPECT_EQ(setup.Height(), 400);
+  EXPECT_EQ(setup.Frame().Parent(), &setup);
+  EXPECT_EQ(setup.Frame().Owner(), &setup);
+  EXPECT_EQ(setup.Frame().Align(), classlib::TAlign::alClient);
+}
+
+TEST(SetupWizardFrame, BannerFooterColourAndFontSettersReachTheFrame) {
+  TMacroTable macros;
+  TSetup setup(nullptr, setuptest::MakeEnvironment({}, nullptr), macros);
+  TSetupUI& frame = setup.Frame();
+  setup.SetShowBanner(false);
+  EXPECT_FALSE(frame.pBanner->Visible());
+  setup.SetShowBanner(true);
+  EXPECT_TRUE(frame.pBanner->Visible());
+
+  setup.SetShowFooter(true);
+  EXPECT_EQ(frame.FooterImg->Height(), 20);
+  setup.SetShowFooter(false);
+  EXPECT_EQ(frame.FooterImg->Height(), 0);
+  EXPECT_FALSE(setup.ShowFooter());
+
+  setup.SetColor(0x123456);
+  EXPECT_EQ(setup.Color(), 0x123456u);
+  EXPECT_EQ(frame.Color(), 0x123456u);
+  EXPECT_EQ(frame.pnBtns->Gradient().StartColor(), 0x123456u);
+  EXPECT_EQ(frame.pnBtns->Gradient().EndColor(), 0x123456u);
+
+  classlib::TFont font;
+  font.SetName("Tahoma");
+  font.SetHeight(-15);
+  setup.SetFont(font);
+  EXPECT_EQ(frame.Font().Name(), "Tahoma");
+  EXPECT_EQ(setup.Font().Height(), -15);
+  font.SetName("Arial");
+  font.SetBold(true);
+  setup.SetProductFont(font);
+  EXPECT_EQ(frame.lblProduct->Font().Name(), "Arial");
+  EXPECT_TRUE(setup.ProductFont().Bold());
+  EXPECT_EQ(frame.Font().Name(), "Tahoma");  // a copy, not a shared font
+}
+
+TEST(SetupWizardFrame, BitmapSettersCopyIntoTheImages) {
+  TMacroTable macros;
+  TSetup setup(nullptr, setuptest::MakeEnvironment({}, nullptr), macros);
+  classlib::TBitmap picture;
+  picture.SetHandle(CreateBitmap(3, 2, 1, 32, nullptr));
+  ASSERT_FALSE(picture.Empty());
+  setup.SetWelcomeBitmap(picture);
+  setup.SetBannerBitmap(picture);
+  EXPECT_EQ(setup.Frame().WelcomeImg->Picture().Width(), 3);
+  EXPECT_EQ(setup.WelcomeBitmap().Height(), 2);
+  EXPECT_NE(setup.WelcomeBitmap().Handle(), picture.Handle());  // copied, not shared
+  EXPECT_FALSE(setup.BannerBitmap().Empty());
+  EXPECT_TRUE(setup.FinishBitmap().Empty());
+  EXPECT_TRUE(setup.FooterBitmap().Empty());
+}
+
+}  // namespace
