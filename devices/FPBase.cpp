@@ -55,7 +55,7 @@ LRESULT CALLBACK DeviceWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     if (device && message == kSyncErrorMessage) {
       device->DoError();
-      SetEvent(reinterpret_cast<HANDLE>(lParam));
+      SetEvent(device->syncDone_);
       return 0;
     }
     if (device && message == WM_PAINT && window == device->Handle()) {
@@ -138,7 +138,7 @@ void TFPExecThread::Execute() {
 // ---------------------------------------------------------------- construction
 
 TFPBase::TFPBase(classlib::TComponent* owner)
-    : classlib::TComponent(owner), operationEnded_(NewEvent(true)),
+    : classlib::TComponent(owner), operationEnded_(NewEvent(true)), syncDone_(NewEvent(true)),
       mainThread_(GetCurrentThreadId()) {
   RegisterWindowClass(kDeviceWindowClass, DeviceWindowProc);
   // A message-only window: it needs no desktop, and device notifications reach it by handle.
@@ -159,6 +159,7 @@ TFPBase::~TFPBase() {
   if (deviceWindow_) DestroyWindow(deviceWindow_);
   if (handle_) DestroyWindow(handle_);
   CloseHandle(operationEnded_);
+  CloseHandle(syncDone_);
 }
 
 void TFPBase::Teardown() {
@@ -294,18 +295,12 @@ void TFPBase::SyncError(TFPExecThread& worker) {
     DoError();
     return;
   }
-  HANDLE done = NewEvent(true);
-  if (!done) return;
-  if (PostMessageA(deviceWindow_, kSyncErrorMessage, 0, reinterpret_cast<LPARAM>(done))) {
-    // Teardown sets the stop event; the main thread may then be waiting for this worker.
-    HANDLE waits[2] = {done, worker.StopEvent()};
-    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-      // The message may still be dispatched later; it then sets an event that must exist.
-      // Leaking this one handle on teardown is the price of never blocking it.
-      return;
-    }
-  }
-  CloseHandle(done);
+  ResetEvent(syncDone_);
+  if (!PostMessageA(deviceWindow_, kSyncErrorMessage, 0, 0)) return;
+  // Teardown sets the stop event while the main thread may be waiting for this worker; the
+  // message, if dispatched later, only sets syncDone_, which lives as long as the window.
+  HANDLE waits[2] = {syncDone_, worker.StopEvent()};
+  WaitForMultipleObjects(2, waits, FALSE, INFINITE);
 }
 
 // ---------------------------------------------------------------- device changes and sound

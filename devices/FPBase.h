@@ -219,6 +219,7 @@ class TFPBase : public classlib::TComponent {
   std::atomic<HWND> handle_{nullptr};
   HDEVNOTIFY deviceNotification_ = nullptr;
   HANDLE operationEnded_;  // private: set by the worker after every operation
+  HANDLE syncDone_;        // set on the main thread when SyncError's DoError has run
   const DWORD mainThread_;  // the constructing thread, which owns DeviceWindow
   std::recursive_mutex messageLock_;
   std::unique_ptr<TFPExecThread> Worker;
