@@ -122,7 +122,8 @@ bool TSetup::CheckInstallFolder() {
 
 void TSetup::ShowStartupText(TSetupMessageKind Kind, int TextId) {
   if (silent_ || !environment_.ShowMessage) return;
-  environment_.ShowMessage(Kind, LoadEngineText(TextId), productName_);
+  // The restart box belongs to this control's window; the error box to none.
+  environment_.ShowMessage(Kind == mkRestartPending ? Handle() : nullptr, Kind, LoadEngineText(TextId), productName_);
 }
 
 void TSetup::RefuseStart() {

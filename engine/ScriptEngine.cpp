@@ -31,9 +31,9 @@ const std::array<TSetup::TCommandHandler, kScriptCommandCount> TSetup::kCommandH
 
 bool TSetup::SetMacro(const std::string& Name, const std::string& Value) {
   const int code = macros_.Add(Name, Value);
-  if (code == 0) return true;
-  ResultCode = code;
-  return false;
+  // The code of the last check stays, also after success (-105, the name check).
+  ResultCode = code == 0 ? -105 : code;
+  return code == 0;
 }
 
 std::string TSetup::ExpandMacros(const std::string& Line) const {

@@ -25,11 +25,11 @@ std::string ProgramTitle() {
   return name;
 }
 
-void ShowSetupMessage(TSetupMessageKind Kind, const std::string& Text, const std::string& Caption) {
+void ShowSetupMessage(HWND Owner, TSetupMessageKind Kind, const std::string& Text, const std::string& Caption) {
   if (Kind == mkError)
-    MessageBoxA(nullptr, Text.c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONSTOP);
+    MessageBoxA(Owner, Text.c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONSTOP);
   else
-    MessageBoxA(nullptr, Text.c_str(), Caption.c_str(), MB_OK);
+    MessageBoxA(Owner, Text.c_str(), Caption.c_str(), MB_OK);
 }
 
 }  // namespace

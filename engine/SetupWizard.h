@@ -81,8 +81,9 @@ struct TSetupEnvironment {
   std::string WindowsDir;          // without a trailing backslash
   std::string ProgramDir;          // folder of the running program, without a trailing backslash
   foundation::TWin32Version Version = foundation::wvUnknown;
-  // Shows Text in a modal box (Owner may be null); the real one calls MessageBox.
-  std::function<void(TSetupMessageKind Kind, const std::string& Text, const std::string& Caption)> ShowMessage;
+  // Shows Text in a modal box owned by Owner (may be null); the real one calls MessageBox.
+  std::function<void(HWND Owner, TSetupMessageKind Kind, const std::string& Text, const std::string& Caption)>
+      ShowMessage;
   // Shell special folders by CSIDL (empty when unavailable).
   std::function<std::string(int Csidl)> SpecialFolder;
 };
@@ -265,7 +266,8 @@ class TSetup : public classlib::TWinControl {
   void SetNameSuffix(std::string Suffix) { nameSuffix_ = std::move(Suffix); }
 
   // --- Script language (ScriptEngine.cpp) ---
-  // Adds a custom macro; false (with ResultCode -107, -108 or -105) when refused.
+  // Adds a custom macro; false (with ResultCode -107, -108 or -105) when refused. Like every
+  // step, it leaves the code of its last check (-105) in ResultCode after success too.
   bool SetMacro(const std::string& Name, const std::string& Value);
   // Line with every per-mode group and then every macro replaced.
   std::string ExpandMacros(const std::string& Line) const;

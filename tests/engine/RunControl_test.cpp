@@ -165,6 +165,17 @@ TEST(RunControl, FailureWithoutRollbackOrDuringRollbackEndsTheRun) {
     journal::DeleteProductJournals("RollbackFails");
   }
   {
+    lines[3] = "STS:line3";
+    ScriptRun run("Wizard");
+    run.setup.SetMode(smWizard);  // no opposite mode: a failure ends the run without rollback
+    run.setup.SetAutoRoolback(true);
+    run.setup.RegisterComponent(lines, {}, {});
+    EXPECT_FALSE(run.setup.RunScript());
+    EXPECT_EQ(run.setup.RollbackState(), 0);
+    EXPECT_EQ(run.executed, Steps({0, 1, 2, 3, 4, 5, 6, 7}, smWizard));
+    journal::DeleteProductJournals("Wizard");
+  }
+  {
     ScriptRun run("Forced", {"/f"});
     run.setup.SetAutoRoolback(true);
     lines[3] = "STS:line3";

@@ -161,9 +161,8 @@ TEST(ScriptEngine, SetMacroReportsItsCodesThroughResultCode) {
   EXPECT_EQ(r.setup.ResultCode, -105);
   EXPECT_FALSE(r.setup.SetMacro("Name", "x"));
   EXPECT_EQ(r.setup.ResultCode, -105);
-  r.setup.ResultCode = 5;
   for (int i = 0; i < 51; ++i) ASSERT_TRUE(r.setup.SetMacro("{C" + std::to_string(i) + "}", "v")) << i;
-  EXPECT_EQ(r.setup.ResultCode, 5);  // success leaves the code alone
+  EXPECT_EQ(r.setup.ResultCode, -105);  // the code of the last check, as before every step
   EXPECT_FALSE(r.setup.SetMacro("{C51}", "x"));
   EXPECT_EQ(r.setup.ResultCode, -108);
 }

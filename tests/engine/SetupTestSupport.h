@@ -67,7 +67,7 @@ inline engine::TSetupEnvironment MakeEnvironment(std::vector<std::string> args, 
   env.WindowsDir = windowsDir;
   env.ProgramDir = programDir;
   env.Version = foundation::wvWinXPP;
-  env.ShowMessage = [shown](engine::TSetupMessageKind kind, const std::string& text, const std::string& caption) {
+  env.ShowMessage = [shown](HWND, engine::TSetupMessageKind kind, const std::string& text, const std::string& caption) {
     if (shown) shown->push_back({kind, text, caption});
   };
   env.SpecialFolder = [](int csidl) { return "C:\\Shell\\" + std::to_string(csidl); };
