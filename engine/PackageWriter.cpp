@@ -52,13 +52,6 @@ foundation::UniqueHandle CreateTemporary(std::string& Temp) {
   return foundation::UniqueHandle();
 }
 
-std::wstring Widen(const std::string& text) {
-  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
-
 }  // namespace
 
 bool InflateStream(std::span<const std::byte> Data, std::vector<std::byte>& Out) {
@@ -112,7 +105,7 @@ bool WritePackageFile(std::span<const std::byte> Data, bool Compressed, const st
   if (answer == 0) return false;
   if (answer < 0) return true;
   std::size_t cut = Dest.find_last_of('\\');
-  if (cut != std::string::npos && cut > 0 && !foundation::ForceDirectoriesW(Widen(Dest.substr(0, cut))))
+  if (cut != std::string::npos && cut > 0 && !foundation::ForceDirectories(Dest.substr(0, cut)))
     return false;
   return foundation::MoveFileOrDelay(Dest, temp, Delayed);
 }

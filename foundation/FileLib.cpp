@@ -193,6 +193,11 @@ bool ContainsLink(const std::wstring& Dir) {
   return false;
 }
 
+bool DeleteAtRestartW(const std::wstring& Path) {
+  if (UsesWininit()) return WriteWininitRename(L"NUL", Path);
+  return MoveFileExW(Path.c_str(), nullptr, kDeleteAtRestart) != 0;
+}
+
 bool MoveFileOrDelayW(const std::wstring& NewName, const std::wstring& ExistingName, bool& Delayed) {
   Delayed = false;
   DWORD attributes = GetFileAttributesW(ExistingName.c_str());
@@ -253,6 +258,8 @@ bool ForceDirectoriesW(const std::wstring& Path) {
   return CreateDirectoryW(path.c_str(), nullptr) || FolderExists(path);
 }
 
+bool ForceDirectories(const std::string& Path) { return ForceDirectoriesW(Widen(Path)); }
+
 int CopyFolderW(const std::wstring& Dest, const std::wstring& Src, const std::wstring& Mask,
                 const std::wstring& Exclude, int Attr, const TFolderEventW& OnFolder,
                 const TProgressEventW& OnProgress) {
@@ -289,8 +296,7 @@ bool DeleteFileOrFolderExW(const std::wstring& Path, bool& Delayed) {
     if (DeleteFileClearingReadOnly(Path, attributes)) return true;
   }
   Delayed = true;
-  if (UsesWininit()) return WriteWininitRename(L"NUL", Path);
-  return MoveFileExW(Path.c_str(), nullptr, kDeleteAtRestart) != 0;
+  return DeleteAtRestartW(Path);
 }
 
 bool DeleteFileOrFolderW(const std::wstring& Path) {
@@ -304,6 +310,8 @@ bool DeleteFileOrFolder(const std::string& Path) {
   bool delayed;
   return DeleteFileOrFolderEx(Path, delayed);
 }
+
+bool DeleteAtRestart(const std::string& Path) { return DeleteAtRestartW(Widen(Path)); }
 
 bool MoveFileOrDelay(const std::string& NewName, const std::string& ExistingName, bool& Delayed) {
   return MoveFileOrDelayW(Widen(NewName), Widen(ExistingName), Delayed);

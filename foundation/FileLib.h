@@ -59,6 +59,7 @@ int CopyFolderW(const std::wstring& Dest, const std::wstring& Src, const std::ws
 
 // Creates a folder with all missing parent folders; true when it exists afterwards.
 bool ForceDirectoriesW(const std::wstring& Path);
+bool ForceDirectories(const std::string& Path);
 
 // ---- Deleting and moving ----
 
@@ -69,6 +70,10 @@ bool DeleteFileOrFolderEx(const std::string& Path, bool& Delayed);
 bool DeleteFileOrFolder(const std::string& Path);
 bool DeleteFileOrFolderExW(const std::wstring& Path, bool& Delayed);
 bool DeleteFileOrFolderW(const std::wstring& Path);
+
+// Schedules the deletion of Path for the next restart, whether or not it exists now (it may be
+// moved there by an operation scheduled before). True when scheduled.
+bool DeleteAtRestart(const std::string& Path);
 
 // Moves ExistingName onto NewName (replacing it on NT, copying across volumes). When that fails
 // now, schedules the move for the next restart and sets Delayed. True when the file was moved or
