@@ -10,11 +10,14 @@ namespace engine {
 namespace {
 
 // The English texts, for a program built without the string table (tests).
-constexpr std::array<std::pair<int, const char*>, 8> kEnglish{{
+constexpr std::array<std::pair<int, const char*>, 11> kEnglish{{
     {1021, "Starting service..."},
     {1022, "Stopping service..."},
     {1023, "Uninstalling"},
     {1024, "Unsupported Operation System"},
+    {1025, "Destination file is the latest version. Do you want to overwrite? "},
+    {1026, "Copying file: "},
+    {1027, "Deleting file: "},
     {1030, "You must restart the computer for the changes to take effect."},
     {1062, "This PC already has the latest version"},
     {1063, "Unable to find install information"},

@@ -17,8 +17,9 @@ namespace {
 constexpr std::size_t kWritePiece = 1024 * 1024;
 constexpr int kNameAttempts = 12;
 
-// Sixteen hex digits from the system's secure random source; empty when it is not available.
-std::string RandomSuffix() {
+}  // namespace
+
+std::string RandomNameSuffix() {
   HCRYPTPROV provider = 0;
   if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
     return {};
@@ -35,10 +36,12 @@ std::string RandomSuffix() {
   return text;
 }
 
+namespace {
+
 // Creates a new temporary file next to Temp's name; Temp becomes the name used.
 foundation::UniqueHandle CreateTemporary(std::string& Temp) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string suffix = RandomSuffix();
+    std::string suffix = RandomNameSuffix();
     if (suffix.empty()) break;
     std::string name = Temp + "~" + suffix;
     foundation::UniqueHandle file(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,

@@ -21,6 +21,10 @@ struct TWriteFileHooks {
   std::function<int(const std::string& NewFile, const std::string& Dest)> ConfirmOverwrite;
 };
 
+// Sixteen hex digits from the system's secure random source, for names nobody can foresee;
+// empty when the source is not available.
+std::string RandomNameSuffix();
+
 // Inflates one complete zlib stream; false when Data is not one.
 bool InflateStream(std::span<const std::byte> Data, std::vector<std::byte>& Out);
 

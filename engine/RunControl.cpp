@@ -56,6 +56,7 @@ bool TSetup::Execute() {
     }
     throw classlib::Exception(foundation::GetSysErrorText(ERROR_FILE_NOT_FOUND) + dataFile_);
   }
+  StartLoader();
   frame_->Start(setupMode_);
   if (silent_) WaitForFinish();
   return true;

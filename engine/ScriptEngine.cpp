@@ -11,22 +11,21 @@
 
 namespace engine {
 
-// Handlers by command index. Commands whose handler is not built in yet do nothing; ERR and
-// unknown commands never do anything.
+// Handlers by command index; ERR and unknown commands never do anything.
 const std::array<TSetup::TCommandHandler, kScriptCommandCount> TSetup::kCommandHandlers = {
-    nullptr,                 // scCPY
-    nullptr,                 // scRUN
-    nullptr,                 // scDLL
-    nullptr,                 // scREG
-    nullptr,                 // scXRN
-    nullptr,                 // scXRK
-    nullptr,                 // scXRV
-    nullptr,                 // scSVC
-    &TSetup::StatusHandler,  // scSTS
-    nullptr,                 // scDIR
-    nullptr,                 // scSCT
-    nullptr,                 // scERR
-    nullptr,                 // scNone
+    &TSetup::CopyHandler,      // scCPY
+    &TSetup::RunHandler,       // scRUN
+    &TSetup::CopyHandler,      // scDLL
+    &TSetup::RegistryHandler,  // scREG
+    &TSetup::RunHandler,       // scXRN
+    &TSetup::RegistryHandler,  // scXRK
+    &TSetup::RegistryHandler,  // scXRV
+    &TSetup::ServiceHandler,   // scSVC
+    &TSetup::StatusHandler,    // scSTS
+    &TSetup::FolderHandler,    // scDIR
+    &TSetup::ShortcutHandler,  // scSCT
+    nullptr,                   // scERR
+    nullptr,                   // scNone
 };
 
 bool TSetup::SetMacro(const std::string& Name, const std::string& Value) {

@@ -47,6 +47,9 @@ TSetupEnvironment CurrentSetupEnvironment() {
   env.Version = foundation::GetWin32Version();
   env.ShowMessage = ShowSetupMessage;
   env.SpecialFolder = GetSpecialFolderPath;
+  env.AskYesNoCancel = [](const std::string& Text, const std::string& Caption) {
+    return MessageBoxA(nullptr, Text.c_str(), Caption.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+  };
   return env;
 }
 

@@ -5,8 +5,10 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "classlib/Component.h"
 #include "classlib/Control.h"
 #include "classlib/Graphics.h"
+#include "engine/PackageLoader.h"
 #include "engine/PackageTable.h"
 #include "engine/ScriptText.h"
 #include "engine/SetupForm.h"
@@ -86,6 +89,8 @@ struct TSetupEnvironment {
       ShowMessage;
   // Shell special folders by CSIDL (empty when unavailable).
   std::function<std::string(int Csidl)> SpecialFolder;
+  // Asks a Yes/No/Cancel question; IDYES, IDNO or IDCANCEL. The real one calls MessageBox.
+  std::function<int(const std::string& Text, const std::string& Caption)> AskYesNoCancel;
 };
 
 // The running system's environment.
@@ -283,6 +288,38 @@ class TSetup : public classlib::TWinControl {
   // The path of the script log: the install folder followed directly by "Log.txt".
   std::string ScriptLogPath();
 
+  // --- Package files and the loader (PackageFiles.cpp) ---
+  // Reserves the package buffer and starts the loader thread on the package data file.
+  void StartLoader();
+  // Index of Name in the package file table (ignoring the case of A-Z); -1 when absent.
+  int IndexOfFile(const std::string& Name) const { return package_.IndexOfFile(Name); }
+  // Waits, dispatching messages, until Count bytes are loaded; false when the loader failed,
+  // ended short of Count, or never started.
+  bool WaitForData(std::uint32_t Count);
+  // The loaded package bytes of file Index (valid once WaitForData covered them).
+  std::span<const std::byte> PackageFileData(int Index) const;
+  // Writes Data to Dest through a new temporary file named after Temp; see WritePackageFile.
+  bool WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
+                         const std::string& Temp);
+  // Positive to replace Dest by NewFile, negative to keep Dest, 0 to fail the copy.
+  int ConfirmOverwrite(const std::string& NewFile, const std::string& Dest);
+  const TLoadFileThread* Loader() const { return loader_.get(); }
+
+  // --- Script commands (Commands.cpp) ---
+  // Starts CmdLine (program path quoted when it has blanks; a program without a path is taken
+  // from the system folder); waits up to Seconds (below 1: until it ends) when Wait. False only
+  // when the program cannot be started.
+  bool RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD ShowWindow);
+  // Adds Delta to the shared-file counter of Path and returns the new count (see Commands.cpp).
+  int UpdateSharedDllCount(const std::string& Path, int Delta);
+  // Takes the registry root name off Path; false (Root 0) when Path begins with none.
+  static bool SplitRegRoot(std::string& Path, HKEY& Root);
+  bool ApplyRegEntry(HKEY Root, const std::string& Text);
+  bool ApplyService(const std::string& Text);
+  bool ApplyShortcut(const std::string& Text);
+  // Deletes Path, or moves it aside into the temporary folder and deletes it at the restart.
+  bool RemoveFile(const std::string& Path);
+
   // --- Run control (RunControl.cpp) ---
   // Starts the run: start-up checks, the wizard's first page; silent: returns when it finished.
   bool Execute();
@@ -310,6 +347,17 @@ class TSetup : public classlib::TWinControl {
 
   // Command handlers (each in the file of its commands).
   void StatusHandler(int Command, std::string& Args, const std::string& Line);
+  void CopyHandler(int Command, std::string& Args, const std::string& Line);
+  void RunHandler(int Command, std::string& Args, const std::string& Line);
+  void RegistryHandler(int Command, std::string& Args, const std::string& Line);
+  void ServiceHandler(int Command, std::string& Args, const std::string& Line);
+  void FolderHandler(int Command, std::string& Args, const std::string& Line);
+  void ShortcutHandler(int Command, std::string& Args, const std::string& Line);
+  // Moves the Install page's progress bar by Delta bytes.
+  void StepProgress(std::int64_t Delta);
+  // The copy handler's uninstalling and installing branches.
+  void UninstallCopy(int Command, int File, const std::string& Dest);
+  void InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp, const std::string& Line);
 
   void ApplyDefaultInstallDir();
   static void CopyPicture(classlib::TImage& Image, const classlib::TBitmap& Value);
@@ -356,6 +404,9 @@ class TSetup : public classlib::TWinControl {
   bool silent_ = false;
   int rollbackState_ = 0;
   TPackageTable package_;
+  // The package data file in memory; the loader, declared after it, ends before it is freed.
+  std::vector<std::byte> packageBuffer_;
+  std::unique_ptr<TLoadFileThread> loader_;
   std::string installedVersion_;
   std::string programFilesDir_;
   std::string tempDir_;

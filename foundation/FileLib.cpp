@@ -12,6 +12,14 @@ namespace foundation {
 
 bool StopFileSearch = false;
 
+std::wstring AnsiToWide(const std::string& Text) {
+  if (Text.empty()) return {};
+  int n = MultiByteToWideChar(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, Text.data(), static_cast<int>(Text.size()), wide.data(), n);
+  return wide;
+}
+
 namespace {
 
 constexpr DWORD kMoveNow = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
@@ -23,13 +31,6 @@ struct FindCloser {
 };
 using FindHandle = std::unique_ptr<void, FindCloser>;
 
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(n, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
 
 std::string NarrowToAnsi(const std::wstring& text) {
   if (text.empty()) return {};
@@ -258,7 +259,7 @@ bool ForceDirectoriesW(const std::wstring& Path) {
   return CreateDirectoryW(path.c_str(), nullptr) || FolderExists(path);
 }
 
-bool ForceDirectories(const std::string& Path) { return ForceDirectoriesW(Widen(Path)); }
+bool ForceDirectories(const std::string& Path) { return ForceDirectoriesW(AnsiToWide(Path)); }
 
 int CopyFolderW(const std::wstring& Dest, const std::wstring& Src, const std::wstring& Mask,
                 const std::wstring& Exclude, int Attr, const TFolderEventW& OnFolder,
@@ -304,17 +305,17 @@ bool DeleteFileOrFolderW(const std::wstring& Path) {
   return DeleteFileOrFolderExW(Path, delayed);
 }
 
-bool DeleteFileOrFolderEx(const std::string& Path, bool& Delayed) { return DeleteFileOrFolderExW(Widen(Path), Delayed); }
+bool DeleteFileOrFolderEx(const std::string& Path, bool& Delayed) { return DeleteFileOrFolderExW(AnsiToWide(Path), Delayed); }
 
 bool DeleteFileOrFolder(const std::string& Path) {
   bool delayed;
   return DeleteFileOrFolderEx(Path, delayed);
 }
 
-bool DeleteAtRestart(const std::string& Path) { return DeleteAtRestartW(Widen(Path)); }
+bool DeleteAtRestart(const std::string& Path) { return DeleteAtRestartW(AnsiToWide(Path)); }
 
 bool MoveFileOrDelay(const std::string& NewName, const std::string& ExistingName, bool& Delayed) {
-  return MoveFileOrDelayW(Widen(NewName), Widen(ExistingName), Delayed);
+  return MoveFileOrDelayW(AnsiToWide(NewName), AnsiToWide(ExistingName), Delayed);
 }
 
 bool DeleteFolderTreeW(const std::wstring& Path) {

@@ -15,6 +15,9 @@
 
 namespace foundation {
 
+// The 8-bit text in the system's code page as a wide text, as the 8-bit file functions read it.
+std::wstring AnsiToWide(const std::string& Text);
+
 // ---- Folder search, copy and size ----
 
 // Set to end a running search before its next entry (from a message handler or callback); every

@@ -1,0 +1,370 @@
+// The script commands of TSetup: copy (CPY, DLL), run (RUN, XRN), registry (REG, XRK and the
+// second XRN entry), service (SVC), folder (DIR) and shortcut (SCT), and the operations they are
+// built from. Uninstalling (mode 1) undoes what the other modes do.
+#include <windows.h>
+
+#include <array>
+#include <memory>
+
+#include "classlib/StringList.h"
+#include "engine/EngineTexts.h"
+#include "engine/SetupWizard.h"
+#include "engine/ShellLink.h"
+#include "foundation/FileLib.h"
+#include "foundation/Handle.h"
+#include "foundation/RegLib.h"
+#include "foundation/StrLib.h"
+#include "foundation/WinLib.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kSharedDlls = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+// The predefined root keys, at $80000000 plus their position.
+constexpr std::array<const char*, 7> kRegRoots{"HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER",   "HKEY_LOCAL_MACHINE",
+                                               "HKEY_USERS",            "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
+                                               "HKEY_DYN_DATA"};
+
+std::string FileNamePart(const std::string& path) {
+  std::size_t cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Without blanks and control characters at both ends.
+std::string Trim(const std::string& text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+  return text.substr(first, last - first);
+}
+
+int IntOr(const std::string& text, int fallback) {
+  int value;
+  return TryStrToInt(text, value) ? value : fallback;
+}
+
+// A command line whose program has no path gets the system folder's program of that name, so
+// the system's search (program folder, current folder, PATH) can never pick a planted one. The
+// rest of the command line keeps its quoting.
+std::string WithProgramInSystemFolder(const std::string& CmdLine, const std::string& SystemDir) {
+  std::size_t start = CmdLine.find_first_not_of(" \t");
+  if (start == std::string::npos) return CmdLine;
+  bool quoted = CmdLine[start] == '"';
+  std::size_t nameStart = start + (quoted ? 1 : 0);
+  std::size_t end = quoted ? CmdLine.find('"', nameStart) : CmdLine.find_first_of(" \t", nameStart);
+  if (end == std::string::npos) end = CmdLine.size();
+  std::string program = CmdLine.substr(nameStart, end - nameStart);
+  if (program.empty() || program.find_first_of("\\/:") != std::string::npos) return CmdLine;
+  std::string full = SystemDir + "\\" + program;
+  if (full.find(' ') != std::string::npos) full = "\"" + full + "\"";
+  std::size_t after = quoted && end < CmdLine.size() ? end + 1 : end;
+  return CmdLine.substr(0, start) + full + CmdLine.substr(after);
+}
+
+// Deletes a file now, clearing its read-only attribute first.
+bool DeleteFileNow(const std::string& Path) {
+  DWORD attributes = GetFileAttributesA(Path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesA(Path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  return DeleteFileA(Path.c_str()) != 0;
+}
+
+struct ServiceHandleCloser {
+  void operator()(SC_HANDLE h) const noexcept { CloseServiceHandle(h); }
+};
+using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
+
+}  // namespace
+
+// ---- Copy ----
+
+void TSetup::CopyHandler(int Command, std::string& Args, const std::string& Line) {
+  const std::string source = ExpandMacros(foundation::GetItem(1, Args, ' '));
+  const int file = IndexOfFile(source);
+  if (file < 0) RaiseError(-100, Line);  // returns only when forced
+  const std::string temp = tempDir_ + FileNamePart(source);
+  const std::string dest = ExpandMacros(Trim(foundation::DeleteItem(1, Args, ' ')));
+  if (setupMode_ == smUninstalling)
+    UninstallCopy(Command, file, dest);
+  else
+    InstallCopy(Command, file, dest, temp, Line);
+}
+
+void TSetup::UninstallCopy(int Command, int File, const std::string& Dest) {
+  if (Command == scCPY || UpdateSharedDllCount(Dest, -1) == 0) {
+    frame_->SetStatus(LoadEngineText(1027) + Dest + "...");
+    LogDetail(Command, Dest);
+    RemoveFile(Dest);
+  }
+  if (File < 0) return;
+  const std::int64_t size = package_.Size(static_cast<std::size_t>(File));
+  StepProgress(rollbackState_ != 0 ? -size : size);
+}
+
+void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp,
+                         const std::string& Line) {
+  std::string dest = Dest;
+  bool canExec = true;
+  if (OnBeforeCopy) OnBeforeCopy(this, cmdID_, dest, canExec);
+  if (!canExec || File < 0) return;
+  const auto index = static_cast<std::size_t>(File);
+  const auto end = static_cast<std::uint32_t>(package_.Offset(index)) + static_cast<std::uint32_t>(package_.Size(index));
+  if (!WaitForData(end)) {
+    // Without its bytes the file cannot be installed: the run fails and can roll back.
+    if (setupMode_ == smInstalling || setupMode_ == smUpgrading || setupMode_ == smRepairing) RaiseError(-100, Line);
+    return;
+  }
+  LogDetail(Command, dest);
+  if (!WriteBufferToFile(PackageFileData(File), compressed_, dest, Temp)) {
+    RaiseError(-100, Line);
+    return;
+  }
+  // Counted only once the file is in place: an interrupted line that runs again counts once.
+  if (Command == scDLL && setupMode_ == smInstalling) UpdateSharedDllCount(dest, +1);
+  if (OnAfterCopy) OnAfterCopy(this, cmdID_, dest);
+}
+
+int TSetup::UpdateSharedDllCount(const std::string& Path, int Delta) {
+  // Two defaults tell a missing counter from a stored one.
+  const int stored = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Path, 0);
+  const bool missing = stored == 0 && foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Path, 1) == 1;
+  // Removing a file nobody counted would give -1: keep the file and write nothing.
+  if (missing && Delta < 0 && !force_) return -1;
+  int count = stored + Delta;
+  if (force_ && setupMode_ == smInstalling) count = 1;
+  if (force_ && setupMode_ == smUninstalling) count = 0;
+  if (count != 0)
+    foundation::WriteRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Path, count);
+  else
+    foundation::DeleteRegValue(HKEY_LOCAL_MACHINE, kSharedDlls, Path);
+  return count;
+}
+
+bool TSetup::RemoveFile(const std::string& Path) {
+  if (!DeleteFileNow(Path)) {
+    // In use: move it aside into the temporary folder (on the same drive only) and delete it there.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char stamp[8];
+    wsprintfA(stamp, "%02u%02u", now.wMinute, now.wSecond);
+    std::string moved = tempDir_ + FileNamePart(Path) + stamp;
+    bool movedAtRestart = false;
+    if (!Path.empty() && moved[0] == Path[0]) {
+      bool delayed = false;
+      foundation::MoveFileOrDelay(moved, Path, delayed);
+      if (delayed) SetReboot(true);
+      movedAtRestart = delayed;
+    } else {
+      moved = Path;
+    }
+    if (movedAtRestart) {
+      // The file reaches its moved name only at the restart: delete it there right after.
+      foundation::DeleteAtRestart(moved);
+    } else {
+      bool delayed = false;
+      foundation::DeleteFileOrFolderEx(moved, delayed);
+      if (delayed) SetReboot(true);
+    }
+  }
+  if (OnAfterDelete) OnAfterDelete(this, cmdID_, Path, false);
+  return true;
+}
+
+// ---- Run ----
+
+void TSetup::RunHandler(int Command, std::string& Args, const std::string& Line) {
+  const std::string text = ExpandMacros(Args);
+  const int show = IntOr(foundation::GetItem(3, text, ','), 0);
+  const int seconds = IntOr(foundation::GetItem(2, text, ','), 10);
+  std::string cmd = foundation::GetItem(1, text, ',');
+  bool canExec = true;
+  if (OnBeforeRun) OnBeforeRun(this, cmdID_, cmd, canExec);
+  if (!canExec) return;
+  LogDetail(Command, cmd);
+  if (!RunProgram(cmd, seconds != 0, seconds, static_cast<WORD>(show))) RaiseError(-101, Line);
+}
+
+bool TSetup::RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD ShowWindow) {
+  if (CmdLine.empty()) return true;
+  std::string cmd = WithProgramInSystemFolder(CmdLine, environment_.SystemDir);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = ShowWindow;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
+                      &info))
+    return false;
+  foundation::UniqueHandle process(info.hProcess), thread(info.hThread);
+  if (Wait) {
+    const int before = ResultCode;
+    ResultCode = -102;
+    // Seconds above 0: a full second of waiting for each; otherwise until the program ends.
+    for (int left = Seconds;;) {
+      foundation::ProcessMessages();
+      if (WaitForSingleObject(process.get(), 1000) != WAIT_TIMEOUT) break;
+      if (left > 0 && --left == 0) return true;
+    }
+    ResultCode = before;
+  }
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process.get(), &code);
+  if (OnAfterRun) OnAfterRun(this, cmdID_, CmdLine, static_cast<int>(code));
+  return true;
+}
+
+// ---- Registry ----
+
+void TSetup::RegistryHandler(int Command, std::string& Args, const std::string& Line) {
+  std::string text = ExpandMacros(Args);
+  if (text.empty()) return;
+  HKEY root = nullptr;
+  if (!SplitRegRoot(text, root)) {
+    RaiseError(-110, Line);
+    return;
+  }
+  bool ok;
+  if (Command == scREG)
+    ok = ApplyRegEntry(root, text);
+  else if (Command == scXRK)
+    ok = foundation::DeleteRegKey(root, text);
+  else
+    ok = foundation::DeleteRegValue(root, foundation::GetItem(1, text, ','), foundation::GetItem(2, text, ','));
+  if (!ok) RaiseError(-110, Line);
+  LogDetail(Command, text);
+}
+
+bool TSetup::SplitRegRoot(std::string& Path, HKEY& Root) {
+  const std::string first = foundation::GetItem(1, Path, '\\');
+  for (std::size_t i = 0; i < kRegRoots.size(); ++i) {
+    if (first != kRegRoots[i]) continue;
+    Root = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u + i));
+    Path = foundation::DeleteItem(1, Path, '\\');
+    return true;
+  }
+  Root = nullptr;
+  return false;
+}
+
+bool TSetup::ApplyRegEntry(HKEY Root, const std::string& Text) {
+  const bool uninstalling = setupMode_ == smUninstalling;
+  try {
+    if (foundation::ItemCount(Text, ',') == 1) {
+      if (uninstalling) {
+        foundation::DeleteRegKey(Root, Text);
+        return true;
+      }
+      return foundation::OpenRegKey(Root, Text, true, false) != nullptr;
+    }
+    const std::string key = foundation::GetItem(1, Text, ',');
+    const std::string name = foundation::GetItem(2, Text, ',');
+    const std::string type = foundation::GetItem(3, Text, ',');
+    // The value is everything after the third ",", commas included.
+    std::size_t comma = 0;
+    for (int i = 0; i < 3 && comma != std::string::npos; ++i) comma = Text.find(',', i == 0 ? 0 : comma + 1);
+    const std::string value = comma == std::string::npos ? std::string() : Text.substr(comma + 1);
+    if (type.empty()) return false;
+    // What the registry operation itself reports does not count.
+    switch (type[0]) {
+      case '1':
+        uninstalling ? foundation::DeleteRegValue(Root, key, name) : foundation::WriteRegString(Root, key, name, value);
+        return true;
+      case '2': {
+        if (uninstalling) {
+          foundation::DeleteRegValue(Root, key, name);
+          return true;
+        }
+        int number;
+        if (!TryStrToInt(value, number)) return false;
+        foundation::WriteRegInteger(Root, key, name, number);
+        return true;
+      }
+      case '3':
+        uninstalling ? foundation::RemoveRegMultiSzItem(Root, key, name, value)
+                     : foundation::AddRegMultiSzItem(Root, key, name, value);
+        return true;
+      default:
+        return false;
+    }
+  } catch (const std::exception&) {
+    return false;  // a multi-string value that holds a string or an integer
+  }
+}
+
+// ---- Service ----
+
+void TSetup::ServiceHandler(int Command, std::string& Args, const std::string& Line) {
+  LogDetail(Command, Args);
+  if (!ApplyService(ExpandMacros(Args))) RaiseError(ResultCode, Line);
+}
+
+bool TSetup::ApplyService(const std::string& Text) {
+  if (setupMode_ == smRepairing || Text.empty()) return true;
+  ResultCode = -104;
+  ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  if (!manager) return false;
+  auto item = [&](int i) { return foundation::GetItem(i, Text, ','); };
+  const std::string name = item(1), display = item(2), program = item(6), group = item(7);
+  ResultCode = -105;
+  int type, start, errorControl, tag;
+  if (!TryStrToInt(item(3), type) || !TryStrToInt(item(4), start) || !TryStrToInt(item(5), errorControl) ||
+      !TryStrToInt(item(8), tag))
+    return false;
+  const bool installing = setupMode_ == smInstalling, uninstalling = setupMode_ == smUninstalling;
+  // Another product still uses the program.
+  if ((installing || uninstalling) && foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, program, 0) > 1)
+    return true;
+  ServiceHandle service;
+  if (installing) {
+    DWORD tagId = static_cast<DWORD>(tag);
+    service.reset(CreateServiceA(manager.get(), name.c_str(), display.c_str(), SERVICE_ALL_ACCESS,
+                                 static_cast<DWORD>(type), static_cast<DWORD>(start),
+                                 static_cast<DWORD>(errorControl), program.c_str(), group.c_str(), &tagId, nullptr,
+                                 nullptr, nullptr));
+  }
+  if (!service) service.reset(OpenServiceA(manager.get(), name.c_str(), SERVICE_ALL_ACCESS));
+  if (!service) return false;
+  // Marked for deletion without being stopped first.
+  if (uninstalling && !DeleteService(service.get())) return false;
+  return true;
+}
+
+// ---- Folder ----
+
+void TSetup::FolderHandler(int, std::string& Args, const std::string&) {
+  const std::string flag = foundation::GetItem(2, Args, ',');
+  const std::string folder = ExpandMacros(foundation::GetItem(1, Args, ','));
+  if (setupMode_ != smUninstalling) {
+    foundation::ForceDirectories(folder);  // a failure is not an error of the line
+    return;
+  }
+  bool delayed = false;
+  if (flag == "F") {
+    classlib::TStringList files;
+    foundation::FindFiles(folder, files, "*", true, FILE_ATTRIBUTE_ARCHIVE);
+    for (std::size_t i = 0; i < files.Count(); ++i) {
+      foundation::DeleteFileOrFolderEx(files.Strings(i), delayed);
+      if (delayed) SetReboot(true);
+    }
+  }
+  foundation::DeleteFileOrFolderEx(folder, delayed);
+  if (delayed) SetReboot(true);
+  if (OnAfterDelete) OnAfterDelete(this, cmdID_, folder, true);
+}
+
+// ---- Shortcut ----
+
+void TSetup::ShortcutHandler(int Command, std::string& Args, const std::string& Line) {
+  LogDetail(Command, Args);
+  if (!ApplyShortcut(ExpandMacros(Args))) RaiseError(-111, Line);
+}
+
+bool TSetup::ApplyShortcut(const std::string& Text) {
+  auto item = [&](int i) { return foundation::GetItem(i, Text, ','); };
+  if (setupMode_ == smUninstalling) return RemoveFile(ChangeFileExt(item(1) + "\\" + item(2), ".lnk"));
+  return !CreateShellLink(item(1), item(2), item(3), item(4), item(5), item(6), IntOr(item(7), 0)).empty();
+}
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+// Shell links (".lnk" files) for the shortcut command.
+#pragma once
+#ifdef _WIN32
+#include <string>
+
+namespace engine {
+
+// Writes a shell link in Folder named Name with its extension changed to ".lnk", pointing at
+// Target with Args, the working folder taken from WorkSource (up to and including its last
+// "\") and the icon IconIndex of IconFile. The link is saved under a new unguessable name in
+// Folder first, then moved onto the final name, replacing it. Returns the final name; empty when
+// the shell-link object cannot be made or the link cannot be saved or moved.
+std::string CreateShellLink(const std::string& Folder, const std::string& Name, const std::string& Target,
+                            const std::string& Args, const std::string& WorkSource, const std::string& IconFile,
+                            int IconIndex);
+
+// Path with the extension of its file name (from its last "." after the last "\" or ":")
+// replaced by Ext, or Ext appended when it has none.
+std::string ChangeFileExt(const std::string& Path, const std::string& Ext);
+
+}  // namespace engine
+#endif

@@ -1,0 +1,106 @@
+// A TSetup over a small package in a scratch folder, for the script command tests.
+#pragma once
+#include <windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SetupTestSupport.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/Exception.h"
+#include "engine/SetupWizard.h"
+#include "tools/PackageBuilder.h"
+
+namespace commandtest {
+
+inline void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The raw value Name of Root\Key and its type; false when there is none.
+inline bool ReadValue(HKEY root, const std::string& key, const std::string& name, DWORD& type, std::string& data) {
+  HKEY k;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  char buffer[2048] = {};
+  DWORD size = sizeof(buffer) - 2;
+  bool ok = RegQueryValueExA(k, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
+  RegCloseKey(k);
+  if (ok) data.assign(buffer, size);
+  return ok;
+}
+
+// A REG_DWORD of Root\Key, or Missing when the value is not there.
+inline long long ReadDword(HKEY root, const std::string& key, const std::string& name, long long missing = -999) {
+  DWORD type = 0;
+  std::string data;
+  if (!ReadValue(root, key, name, type, data) || type != REG_DWORD || data.size() != 4) return missing;
+  DWORD value;
+  memcpy(&value, data.data(), 4);
+  return value;
+}
+
+// The package: each file's name and content, in package order.
+struct PackageFile {
+  std::string Name;
+  std::string Content;
+};
+
+class CommandFixture {
+ public:
+  explicit CommandFixture(const std::string& name) : dir(name) {}
+
+  // Makes the engine with Args, writes the package of Files (compressed when asked), registers
+  // Files and Lines, and starts the loader. SizeDelta changes the registered size of the first
+  // file only in the table, not in the package (a package of the wrong size).
+  void Make(const std::vector<PackageFile>& files, const std::vector<std::string>& lines,
+            std::vector<std::string> args = {}, bool compress = false, int sizeDelta = 0) {
+    CreateDirectoryA(dir.File("pkg").c_str(), nullptr);
+    std::vector<tools::TPackageEntry> table;
+    for (const auto& f : files) {
+      WriteText(dir.File("pkg\\" + f.Name), f.Content);
+      table.push_back({f.Name, std::nullopt});
+    }
+    auto layout = tools::WritePackage(dir.File("pkg"), table, dir.File("Setup.bin"), compress);
+    std::vector<std::string> names;
+    std::vector<std::int32_t> sizes;
+    for (const auto& [n, s] : layout.Files) {
+      names.push_back(n);
+      sizes.push_back(static_cast<std::int32_t>(s));
+    }
+    if (!sizes.empty()) sizes[0] += sizeDelta;
+    setup = std::make_unique<engine::TSetup>(nullptr, setuptest::MakeEnvironment(std::move(args), nullptr, dir.Path()),
+                                             macros);
+    setup->SetCompressed(compress);
+    setup->Frame().pgb->SetMax(1 << 30);
+    setup->SetDataFile("Setup.bin");
+    setup->RegisterComponent(lines, names, sizes);
+    setup->StartLoader();
+  }
+
+  // Runs one script line; 0 when it did not end with a failure, else the ResultCode it ended with.
+  int Exec(const std::string& line) {
+    try {
+      setup->ExecuteCommand(line);
+      return 0;
+    } catch (const classlib::EAbort&) {
+      return setup->ResultCode;
+    }
+  }
+
+  std::string Path(const std::string& name) const { return dir.File(name); }
+
+  setuptest::ScratchDir dir;
+  engine::TMacroTable macros;
+  std::unique_ptr<engine::TSetup> setup;
+};
+
+}  // namespace commandtest

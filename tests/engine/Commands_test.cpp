@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+
+#include "CommandsTestSupport.h"
+
+namespace {
+
+using namespace commandtest;
+using engine::smInstalling;
+using engine::smRepairing;
+using engine::smUninstalling;
+using engine::smUpgrading;
+
+constexpr const char* kShared = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+// Upgrading runs only lines with an upgrade prefix: this one matches every installed version.
+std::string InMode(int mode, const std::string& line) { return mode == smUpgrading ? "(*:2)" + line : line; }
+
+std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+class Commands : public ::testing::Test, public CommandFixture {
+ protected:
+  Commands() : CommandFixture(TestName()) {}
+};
+
+// ---- Copy ----
+
+TEST_F(Commands, CopyInstallsAndRemovesPackageFiles) {
+  Make({{"ATSC70PBA.dll", "pba"}, {"Tool.exe", "tool bytes"}}, {});
+  std::string dest = Path("Program Files\\x.exe");
+  // The source compares ignoring case; only the first blank ends it.
+  EXPECT_EQ(Exec("CPY:tool.EXE " + dest + " \t"), 0);
+  EXPECT_EQ(ReadText(dest), "tool bytes");
+  EXPECT_EQ(setup->Frame().pgb->Position(), 10);
+  EXPECT_EQ(Exec("CPY:atsc70pba.dll " + Path("pba.dll")), 0);
+  EXPECT_EQ(ReadText(Path("pba.dll")), "pba");
+  EXPECT_EQ(setup->Frame().Status(), "Copying file: " + Path("pba.dll") + "...");
+
+  EXPECT_EQ(Exec("CPY:none.dll " + Path("none.dll")), -100);
+  EXPECT_FALSE(Exists(Path("none.dll")));
+
+  setup->SetMode(smUninstalling);
+  EXPECT_EQ(Exec("CPY:Tool.exe " + dest), 0);
+  EXPECT_FALSE(Exists(dest));
+  EXPECT_EQ(setup->Frame().Status(), "Deleting file: " + dest + "...");
+  EXPECT_EQ(setup->Frame().pgb->Position(), 13 + 10);
+}
+
+TEST_F(Commands, CompressedPackageFilesAreInflated) {
+  std::string content(4000, 'c');
+  Make({{"big.txt", content}}, {}, {}, true);
+  ASSERT_LT(setup->Package().Size(0), 4000);
+  EXPECT_EQ(Exec("CPY:big.txt " + Path("big.txt")), 0);
+  EXPECT_EQ(ReadText(Path("big.txt")), content);
+  EXPECT_EQ(setup->Frame().pgb->Position(), 4000);
+}
+
+// A package of the wrong size fails every copy line while installing, upgrading or repairing,
+// so the run can roll back; uninstalling needs no package.
+TEST_F(Commands, LoaderFailureFailsCopyLines) {
+  Make({{"a.dll", "aaaa"}}, {}, {}, false, 1);
+  for (int mode : {smInstalling, smUpgrading, smRepairing}) {
+    setup->SetMode(mode);
+    EXPECT_EQ(Exec(InMode(mode, "CPY:a.dll " + Path("a.dll"))), -100) << mode;
+    EXPECT_FALSE(Exists(Path("a.dll")));
+  }
+  WriteText(Path("a.dll"), "old");
+  setup->SetMode(smUninstalling);
+  EXPECT_EQ(Exec("CPY:a.dll " + Path("a.dll")), 0);
+  EXPECT_FALSE(Exists(Path("a.dll")));
+}
+
+struct DllStep {
+  int Mode;
+  bool Forced;
+  long long CountBefore;  // -999: no counter
+  long long CountAfter;
+  bool FileAfter;
+};
+
+// The shared-DLL counter in every mode: counted when installing only, after the copy; the
+// file goes when the count reaches 0; a missing counter never becomes -1.
+TEST_F(Commands, DllLinesCountSharedFiles) {
+  const DllStep steps[] = {
+      {smInstalling, false, -999, 1, true},  {smInstalling, false, 1, 2, true},
+      {smUpgrading, false, 2, 2, true},      {smRepairing, false, 2, 2, true},
+      {smUpgrading, false, -999, -999, true},
+      {smUninstalling, false, 2, 1, true},   {smUninstalling, false, 1, -999, false},
+      {smUninstalling, false, -999, -999, true}, {smInstalling, true, 5, 1, true},
+      {smUninstalling, true, 3, -999, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::to_string(s.Mode) + (s.Forced ? " forced" : "") + " from " + std::to_string(s.CountBefore));
+    CommandFixture f(TestName() + "-step");
+    f.Make({{"s.dll", "shared"}}, {}, s.Forced ? std::vector<std::string>{"/f"} : std::vector<std::string>{});
+    f.setup->SetMode(s.Mode);
+    std::string dest = f.Path("s.dll");
+    if (s.Mode != smInstalling || s.CountBefore != -999) WriteText(dest, "present");
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kShared, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+    RegDeleteValueA(key, dest.c_str());
+    if (s.CountBefore != -999) {
+      DWORD v = static_cast<DWORD>(s.CountBefore);
+      RegSetValueExA(key, dest.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), sizeof(v));
+    }
+    RegCloseKey(key);
+    EXPECT_EQ(f.Exec(InMode(s.Mode, "DLL:s.dll " + dest)), 0);
+    EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), s.CountAfter);
+    EXPECT_EQ(Exists(dest), s.FileAfter);
+  }
+}
+
+// A destination in use is replaced at the next restart; the engine asks for one.
+TEST_F(Commands, LockedDestinationIsReplacedAtRestart) {
+  Make({{"a.dll", "new"}}, {});
+  WriteText(Path("a.dll"), "old");
+  HANDLE lock = CreateFileA(Path("a.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(Exec("CPY:a.dll " + Path("a.dll")), 0);
+  CloseHandle(lock);
+  EXPECT_TRUE(setup->Reboot());
+  EXPECT_EQ(ReadText(Path("a.dll")), "old");
+}
+
+// ---- Run ----
+
+std::string RunChild() {
+  const char* unix = getenv("RUN_CHILD");
+  if (!unix) return {};
+  std::string path = std::string("Z:") + unix;
+  for (auto& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+TEST_F(Commands, RunStartsProgramsAndWaits) {
+  const std::string child = RunChild();
+  if (child.empty()) GTEST_SKIP() << "RUN_CHILD not set";
+  Make({}, {});
+  std::vector<int> codes;
+  setup->OnAfterRun = [&](classlib::TObject*, int, const std::string&, int code) { codes.push_back(code); };
+  struct Case {
+    std::string Args;
+    std::vector<int> Codes;
+  };
+  const Case cases[] = {
+      {" exit 7", {7}},
+      {" exit 3,-1", {3}},
+      {" sleep 3000 5,0", {259}},          // not waited for: still running
+      {" sleep 1500 4,2", {4}},            // two seconds are two full seconds of waiting
+      {" sleep 3000 4,1", {}},             // the wait ends before the program: no exit code
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    codes.clear();
+    setup->ResultCode = 42;
+    EXPECT_EQ(Exec("RUN:\"" + child + "\"" + c.Args), 0);
+    EXPECT_EQ(codes, c.Codes);
+    // A wait that saw the program end leaves the result code as it was.
+    if (!c.Codes.empty() && c.Codes[0] != 259) {
+      EXPECT_EQ(setup->ResultCode, -103);
+    }
+  }
+  EXPECT_EQ(Exec("RUN:C:\\no\\such.exe"), -101);
+  EXPECT_EQ(Exec("RUN:"), 0);
+}
+
+// A program without a path is the system folder's: one of that name in the current folder is
+// never started.
+TEST_F(Commands, ProgramsWithoutPathComeFromTheSystemFolder) {
+  const std::string child = RunChild();
+  if (child.empty()) GTEST_SKIP() << "RUN_CHILD not set";
+  Make({}, {});
+  ASSERT_TRUE(CopyFileA(child.c_str(), Path("planted.exe").c_str(), FALSE));
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, cwd);
+  SetCurrentDirectoryA(dir.Path().c_str());
+  int planted = Exec("RUN:planted.exe exit 9");
+  std::vector<int> codes;
+  setup->OnAfterRun = [&](classlib::TObject*, int, const std::string&, int code) { codes.push_back(code); };
+  int cmd = Exec("RUN:cmd.exe /c exit 6");
+  SetCurrentDirectoryA(cwd);
+  EXPECT_EQ(planted, -101);
+  EXPECT_EQ(cmd, 0);
+  EXPECT_EQ(codes, std::vector<int>{6});
+}
+
+// ---- Registry ----
+
+std::string ReadString(HKEY root, const std::string& key, const std::string& name) {
+  DWORD type = 0;
+  std::string data;
+  if (!ReadValue(root, key, name, type, data)) return "<none>";
+  data.append(2, '\0');
+  if (type == REG_MULTI_SZ) {
+    std::string out;
+    for (const char* p = data.c_str(); *p; p += strlen(p) + 1) out += std::string(p) + "|";
+    return out;
+  }
+  return type == REG_SZ ? std::string(data.c_str()) : "<type " + std::to_string(type) + ">";
+}
+
+bool KeyExists(HKEY root, const std::string& key) {
+  HKEY k;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+
+TEST_F(Commands, RegistryLinesInBothModes) {
+  Make({}, {});
+  const std::string k = "Software\\CommandsTest";
+  const std::string K = "HKEY_CURRENT_USER\\" + k;
+  EXPECT_EQ(Exec("REG:" + K + "\\Sub\\Deeper"), 0);
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, k + "\\Sub\\Deeper"));
+  EXPECT_EQ(Exec("REG:" + K + ",S,1,a,b"), 0);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, k, "S"), "a,b");
+  EXPECT_EQ(Exec("REG:" + K + ",D,2,12"), 0);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, k, "D"), 12);
+  EXPECT_EQ(Exec("REG:" + K + ",M,3,one"), 0);
+  EXPECT_EQ(Exec("REG:" + K + ",M,3,two"), 0);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, k, "M"), "one|two|");
+  for (const char* bad : {"REG:HKCU\\Software\\CommandsTest", "REG:HKEY_CURRENT_USER\\Software\\CommandsTest,D,2,x",
+                          "REG:HKEY_CURRENT_USER\\Software\\CommandsTest,V,4,x",
+                          "REG:HKEY_CURRENT_USER\\Software\\CommandsTest,V,,x",
+                          "REG:HKEY_CURRENT_USER\\Software\\CommandsTest,S,3,x"}) {
+    EXPECT_EQ(Exec(bad), -110) << bad;  // no root, not an integer, bad types, a string as a list
+  }
+  EXPECT_EQ(Exec("REG:"), 0);
+
+  setup->SetMode(smUninstalling);
+  EXPECT_EQ(Exec("REG:" + K + ",M,3,one"), 0);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, k, "M"), "two|");
+  EXPECT_EQ(Exec("REG:" + K + ",D,2,12"), 0);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, k, "D"), -999);
+  EXPECT_EQ(Exec("REG:" + K + ",S,1,whatever"), 0);
+  EXPECT_EQ(ReadString(HKEY_CURRENT_USER, k, "S"), "<none>");
+  EXPECT_EQ(Exec("REG:" + K), 0);
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, k));
+}
+
+TEST_F(Commands, RegistryKeyAndValueDeletion) {
+  Make({}, {});
+  const std::string k = "Software\\CommandsDelete";
+  HKEY key;
+  RegCreateKeyExA(HKEY_CURRENT_USER, (k + "\\Child").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  RegCloseKey(key);
+  EXPECT_EQ(Exec("XRK:HKEY_CURRENT_USER\\" + k), 0);
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, k));
+  EXPECT_EQ(Exec("XRK:HKEY_CURRENT_USER\\" + k), -110);
+}
+
+// ---- Service ----
+
+TEST_F(Commands, ServiceLinesCreateAndDeleteServices) {
+  Make({}, {});
+  const std::string line = "SVC:CmdTestSvc,Command Test,16,3,1,C:\\windows\\system32\\svc.exe,,0";
+  int created = Exec(line);
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  ASSERT_NE(manager, nullptr);
+  auto exists = [&] {
+    SC_HANDLE s = OpenServiceA(manager, "CmdTestSvc", SERVICE_QUERY_CONFIG);
+    if (s) CloseServiceHandle(s);
+    return s != nullptr;
+  };
+  EXPECT_EQ(created, 0);
+  EXPECT_TRUE(exists());
+  setup->SetMode(smRepairing);
+  EXPECT_EQ(Exec("SVC:Other,Other,16,3,1,x.exe,,0"), 0);  // repairing touches no service
+  setup->SetMode(smUninstalling);
+  EXPECT_EQ(Exec(line), 0);
+  EXPECT_FALSE(exists());
+  EXPECT_EQ(Exec(line), -105);
+  EXPECT_EQ(Exec("SVC:CmdTestSvc,Command Test,x,3,1,svc.exe,,0"), -105);
+  CloseServiceHandle(manager);
+}
+
+// ---- Folder ----
+
+TEST_F(Commands, FolderLinesMakeAndRemoveFolders) {
+  Make({}, {});
+  const std::string help = Path("Help\\Deep");
+  EXPECT_EQ(Exec("DIR:" + help), 0);
+  EXPECT_TRUE(Exists(help));
+  WriteText(help + "\\a.chm", "x");
+  WriteText(help + "\\b.chm", "x");
+  setup->SetMode(smUninstalling);
+  // Without "F" the folder keeps its files and is removed at the restart.
+  EXPECT_EQ(Exec("DIR:" + help), 0);
+  EXPECT_TRUE(Exists(help + "\\a.chm"));
+  EXPECT_TRUE(setup->Reboot());
+  setup->SetReboot(false);
+  std::vector<std::string> deleted;
+  setup->OnAfterDelete = [&](classlib::TObject*, int, const std::string& name, bool folder) {
+    if (folder) deleted.push_back(name);
+  };
+  EXPECT_EQ(Exec("DIR:" + help + ",F"), 0);
+  EXPECT_FALSE(Exists(help));
+  EXPECT_FALSE(setup->Reboot());
+  EXPECT_EQ(deleted, std::vector<std::string>{help});
+}
+
+// ---- Shortcut ----
+
+struct LinkInfo {
+  std::string Target, Args, WorkDir, Icon;
+  int IconIndex = -1;
+};
+
+LinkInfo ReadLink(const std::string& path) {
+  LinkInfo info;
+  CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link)))) {
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+      std::wstring wide(path.begin(), path.end());
+      if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
+        char buffer[MAX_PATH] = {};
+        link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+        info.Target = buffer;
+        link->GetArguments(buffer, MAX_PATH);
+        info.Args = buffer;
+        link->GetWorkingDirectory(buffer, MAX_PATH);
+        info.WorkDir = buffer;
+        link->GetIconLocation(buffer, MAX_PATH, &info.IconIndex);
+        info.Icon = buffer;
+      }
+      file->Release();
+    }
+    link->Release();
+  }
+  CoUninitialize();
+  return info;
+}
+
+TEST_F(Commands, ShortcutLinesWriteAndRemoveLinks) {
+  Make({}, {});
+  const std::string folder = Path("Menu");
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  EXPECT_EQ(Exec("SCT:" + folder + ",Help 1.2,C:\\A\\B\\tool.exe,/x,C:\\A\\B,C:\\A\\icons.dll,3"), 0);
+  const std::string link = folder + "\\Help 1.lnk";
+  ASSERT_TRUE(Exists(link));
+  LinkInfo info = ReadLink(link);
+  EXPECT_EQ(info.Target, "C:\\A\\B\\tool.exe");
+  EXPECT_EQ(info.Args, "/x");
+  EXPECT_EQ(info.WorkDir, "C:\\A\\");
+  EXPECT_EQ(info.Icon, "C:\\A\\icons.dll");
+  EXPECT_EQ(info.IconIndex, 3);
+  // Only the link is left in the folder: no temporary name stays behind.
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((folder + "\\*.lnk").c_str(), &data);
+  int links = 0;
+  if (find != INVALID_HANDLE_VALUE) {
+    do ++links;
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  EXPECT_EQ(links, 1);
+
+  // A link that cannot be saved (its folder is missing) fails the line.
+  EXPECT_EQ(Exec("SCT:" + Path("NoFolder") + ",X,C:\\x.exe,,,,0"), -111);
+
+  setup->SetMode(smUninstalling);
+  EXPECT_EQ(Exec("SCT:" + folder + ",Help 1.2,C:\\A\\B\\tool.exe,/x,C:\\A\\B,C:\\A\\icons.dll,3"), 0);
+  EXPECT_FALSE(Exists(link));
+}
+
+// ---- Removing files in use ----
+
+// A file in use on the Windows drive is moved into the temporary folder at the restart and
+// deleted there right after; the restart ("wineboot -r") leaves neither.
+TEST_F(Commands, RemovingAFileInUseFinishesAtRestart) {
+  Make({}, {});
+  const std::string dest = Path("busy.dll");
+  WriteText(dest, "x");
+  HANDLE lock = CreateFileA(dest.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  std::vector<std::string> removed;
+  setup->OnAfterDelete = [&](classlib::TObject*, int, const std::string& name, bool) { removed.push_back(name); };
+  EXPECT_TRUE(setup->RemoveFile(dest));
+  CloseHandle(lock);
+  EXPECT_EQ(removed, std::vector<std::string>{dest});
+  EXPECT_TRUE(setup->Reboot());
+  EXPECT_TRUE(Exists(dest));
+
+  std::string cmd = "\"" + foundation::GetSystemDir() + "\\wineboot.exe\" -r";
+  STARTUPINFOA si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  WaitForSingleObject(pi.hProcess, 60000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_FALSE(Exists(dest));
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((setup->TempDir() + "busy.dll*").c_str(), &data);
+  EXPECT_EQ(find, INVALID_HANDLE_VALUE) << data.cFileName;
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// Stand-in program for the run command's tests.
+//   RunChild exit CODE            ends at once with CODE
+//   RunChild sleep MS CODE        sleeps MS milliseconds, then ends with CODE
+//   RunChild hold PATH MS         holds PATH open without sharing for MS milliseconds
+//   RunChild write PATH TEXT      writes TEXT into PATH (replacing it) and ends with 0
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "exit") == 0) return std::atoi(argv[2]);
+  if (argc >= 4 && std::strcmp(argv[1], "sleep") == 0) {
+    Sleep(static_cast<DWORD>(std::atoi(argv[2])));
+    return std::atoi(argv[3]);
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "hold") == 0) {
+    HANDLE file = CreateFileA(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 2;
+    Sleep(static_cast<DWORD>(std::atoi(argv[3])));
+    CloseHandle(file);
+    return 0;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "write") == 0) {
+    HANDLE file = CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 2;
+    DWORD written = 0;
+    WriteFile(file, argv[3], static_cast<DWORD>(std::strlen(argv[3])), &written, nullptr);
+    CloseHandle(file);
+    return 0;
+  }
+  return 1;
+}
