@@ -43,6 +43,7 @@ struct ScriptRun {
     setup.OnGetStatus = [this](TObject*, int cmd, std::string& status) {
       executed.push_back({cmd, setup.SetupMode()});
       if (status == "fail") setup.RaiseError(-110, setup.CurrentLine());
+      if (status == "throw") throw std::runtime_error("an error of the main form's handler");
     };
   }
   std::string Key(int mode) const { return JournalKeyPath(setup.ProductName(), "5.0", mode); }
@@ -185,6 +186,23 @@ TEST(RunControl, FailureWithoutRollbackOrDuringRollbackEndsTheRun) {
     EXPECT_EQ(run.setup.RollbackState(), 0);
     journal::DeleteProductJournals("Forced");
   }
+}
+
+TEST(RunControl, AnyErrorOfAHandlerEndsTheLineWithoutOnError) {
+  auto lines = Lines(4);
+  lines[2] = "STS:throw";
+  ScriptRun run("HandlerThrows");
+  int errors = 0;
+  run.setup.OnError = [&](TObject*, int, int, int) { ++errors; };
+  run.setup.SetAutoRoolback(true);
+  run.setup.RegisterComponent(lines, {}, {});
+  EXPECT_TRUE(run.setup.RunScript());
+  auto expected = Steps({0, 1, 2}, smInstalling);
+  for (auto step : Steps({1, 0}, smUninstalling)) expected.push_back(step);
+  EXPECT_EQ(run.executed, expected);
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(run.setup.RollbackState(), 2);
+  journal::DeleteProductJournals("HandlerThrows");
 }
 
 TEST(RunControl, SetModeCarriesTheJournalOutsideARun) {
