@@ -121,9 +121,10 @@ void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const s
     RaiseError(-100, Line);
     return;
   }
-  // Counted only once the file is in place: an interrupted line that runs again counts once.
-  if (Command == scDLL && setupMode_ == smInstalling) UpdateSharedDllCount(dest, +1);
   if (OnAfterCopy) OnAfterCopy(this, cmdID_, dest);
+  // Counted only once the file is in place, as the line's last step: a line interrupted before
+  // it runs again and counts once.
+  if (Command == scDLL && setupMode_ == smInstalling) UpdateSharedDllCount(dest, +1);
 }
 
 int TSetup::UpdateSharedDllCount(const std::string& Path, int Delta) {
@@ -229,7 +230,8 @@ void TSetup::RegistryHandler(int Command, std::string& Args, const std::string& 
   if (Command == scREG)
     ok = ApplyRegEntry(root, text);
   else if (Command == scXRK)
-    ok = foundation::DeleteRegKey(root, text);
+    // A key that is gone already is deleted: undoing or repeating the line must not fail.
+    ok = foundation::DeleteRegKey(root, text) || !foundation::OpenRegKey(root, text, false, true);
   else
     ok = foundation::DeleteRegValue(root, foundation::GetItem(1, text, ','), foundation::GetItem(2, text, ','));
   if (!ok) RaiseError(-110, Line);

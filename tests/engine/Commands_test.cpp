@@ -249,7 +249,11 @@ TEST_F(Commands, RegistryKeyAndValueDeletion) {
   RegCloseKey(key);
   EXPECT_EQ(Exec("XRK:HKEY_CURRENT_USER\\" + k), 0);
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, k));
-  EXPECT_EQ(Exec("XRK:HKEY_CURRENT_USER\\" + k), -110);
+  // Gone already: nothing to do, and no failure when the line runs again or is undone.
+  EXPECT_EQ(Exec("XRK:HKEY_CURRENT_USER\\" + k), 0);
+  setup->SetMode(smUninstalling);
+  EXPECT_EQ(Exec("XRK:HKEY_CURRENT_USER\\" + k), 0);
+  EXPECT_EQ(Exec("XRK:HKEY_CURRENT_USER"), -110);  // the root itself is never deleted
 }
 
 // ---- Service ----

@@ -3,6 +3,7 @@
 //   RunChild sleep MS CODE        sleeps MS milliseconds, then ends with CODE
 //   RunChild hold PATH MS         holds PATH open without sharing for MS milliseconds
 //   RunChild write PATH TEXT      writes TEXT into PATH (replacing it) and ends with 0
+//   RunChild remove PATH ...      deletes PATH and ends with 0
 #include <windows.h>
 
 #include <cstdlib>
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     DWORD written = 0;
     WriteFile(file, argv[3], static_cast<DWORD>(std::strlen(argv[3])), &written, nullptr);
     CloseHandle(file);
+    return 0;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "remove") == 0) {
+    DeleteFileA(argv[2]);
     return 0;
   }
   return 1;
