@@ -28,7 +28,8 @@ std::string ReadAll(const std::string& path) {
 }
 
 PROCESS_INFORMATION StartProbe(const std::string& args) {
-  std::string commandLine = "\"" + ProbePath() + "\" " + args;
+  std::string commandLine;
+  commandLine.append(1, '"').append(ProbePath()).append("\" ").append(args);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

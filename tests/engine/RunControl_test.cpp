@@ -240,7 +240,7 @@ namespace {
 // One start of a run: what the system holds and what the component is told.
 struct StartCase {
   const char* name;
-  std::vector<std::string> args;
+  std::vector<std::string> args = {};
   bool acceptThisOs = true;
   const char* installed = "";      // in the registry
   const char* compatable = "";
