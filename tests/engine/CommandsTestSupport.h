@@ -77,8 +77,12 @@ class CommandFixture {
       sizes.push_back(static_cast<std::int32_t>(s));
     }
     if (!sizes.empty()) sizes[0] += sizeDelta;
-    setup = std::make_unique<engine::TSetup>(nullptr, setuptest::MakeEnvironment(std::move(args), nullptr, dir.Path()),
-                                             macros);
+    engine::TSetupEnvironment env = setuptest::MakeEnvironment(std::move(args), nullptr, dir.Path());
+    env.AskYesNoCancel = [this](const std::string& text, const std::string& caption) {
+      questions.push_back(caption + "|" + text);
+      return answer;
+    };
+    setup = std::make_unique<engine::TSetup>(nullptr, std::move(env), macros);
     setup->SetCompressed(compress);
     setup->Frame().pgb->SetMax(1 << 30);
     setup->SetDataFile("Setup.bin");
@@ -99,6 +103,9 @@ class CommandFixture {
   std::string Path(const std::string& name) const { return dir.File(name); }
 
   setuptest::ScratchDir dir;
+  // The overwrite questions asked ("caption|text") and the answer each gets.
+  std::vector<std::string> questions;
+  int answer = IDCANCEL;
   engine::TMacroTable macros;
   std::unique_ptr<engine::TSetup> setup;
 };

@@ -124,16 +124,75 @@ TEST_F(Commands, LockedDestinationIsReplacedAtRestart) {
   EXPECT_EQ(ReadText(Path("a.dll")), "old");
 }
 
-// ---- Run ----
-
-std::string RunChild() {
-  const char* unix = getenv("RUN_CHILD");
+std::string UnixToDos(const char* variable) {
+  const char* unix = getenv(variable);
   if (!unix) return {};
   std::string path = std::string("Z:") + unix;
   for (auto& c : path)
     if (c == '/') c = '\\';
   return path;
 }
+
+// A newer installed file is replaced only when the user says so; an older or version-less one
+// always. No keeps the installed file and the line succeeds; Cancel fails it.
+TEST_F(Commands, OverwriteQuestionGuardsNewerFiles) {
+  const std::string v1 = UnixToDos("VERSIONED_V1"), v2 = UnixToDos("VERSIONED_V2");
+  if (v1.empty() || v2.empty()) GTEST_SKIP() << "versioned libraries not given";
+  struct Case {
+    const char* What;
+    std::string Package, Installed;
+    int Answer;
+    int Result;
+    bool Asked;
+    std::string After;
+  };
+  const std::string one = ReadText(v1), two = ReadText(v2);
+  const Case cases[] = {
+      {"older installed", two, one, IDCANCEL, 0, false, two},
+      {"no version installed", one, "plain", IDCANCEL, 0, false, one},
+      {"same version", one, one + "", IDCANCEL, 0, false, one},
+      {"newer installed, yes", one, two, IDYES, 0, true, one},
+      {"newer installed, no", one, two, IDNO, 0, true, two},
+      {"newer installed, cancel", one, two, IDCANCEL, -100, true, two},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    CommandFixture f(TestName() + "-case");
+    f.answer = c.Answer;
+    f.Make({{"v.dll", c.Package}}, {});
+    f.setup->SetProductName("Product");
+    const std::string dest = f.Path("v.dll");
+    WriteText(dest, c.Installed);
+    EXPECT_EQ(f.Exec("CPY:v.dll " + dest), c.Result);
+    EXPECT_EQ(ReadText(dest), c.After);
+    if (c.Asked) {
+      EXPECT_EQ(f.questions, std::vector<std::string>{
+                                 "Product|" + dest + "\r\nDestination file is the latest version. Do you want to overwrite? "});
+    } else {
+      EXPECT_TRUE(f.questions.empty());
+    }
+  }
+}
+
+// A destination that a running program holds open is replaced at the next restart.
+TEST_F(Commands, DestinationHeldByARunningProgram) {
+  const std::string child = UnixToDos("RUN_CHILD");
+  if (child.empty()) GTEST_SKIP() << "RUN_CHILD not set";
+  Make({{"a.dll", "new"}}, {});
+  const std::string dest = Path("held.dll");
+  WriteText(dest, "old");
+  ASSERT_EQ(Exec("RUN:\"" + child + "\" hold " + dest + " 1500,0"), 0);
+  Sleep(500);  // the program opens the file
+  EXPECT_EQ(Exec("CPY:a.dll " + dest), 0);
+  EXPECT_TRUE(setup->Reboot());
+  std::string after;
+  for (int i = 0; i < 50 && (after = ReadText(dest)).empty(); ++i) Sleep(100);  // until the program ends
+  EXPECT_EQ(after, "old");
+}
+
+// ---- Run ----
+
+std::string RunChild() { return UnixToDos("RUN_CHILD"); }
 
 TEST_F(Commands, RunStartsProgramsAndWaits) {
   const std::string child = RunChild();
