@@ -1,6 +1,7 @@
 #include "devices/SensorSdk.h"
 
 #include <cstring>
+#include <thread>
 
 #include "tests/devices/SdkFixture.h"
 
@@ -279,6 +280,28 @@ TEST_F(SensorSdk, MatchTemplatesRetriesOnceAfterReinitialising) {
     EXPECT_EQ(Calls("ATInit").size(), size_t(c.inits)) << c.results;
     EXPECT_TRUE(devices::MatchTemplates("ref", "match", nullptr) || !c.match);
   }
+}
+
+TEST_F(SensorSdk, OneDevicesMessagesAreHandledOneAtATime) {
+  // The poll loop and the SDK's callback thread may deliver at once; the handler serialises
+  // them per device.
+  Load("");
+  TAES1610 d(&owner);
+  std::atomic<int> inside{0}, overlaps{0}, handled{0};
+  d.OnStatus = [&](classlib::TObject*, int) {
+    if (++inside > 1) ++overlaps;
+    Sleep(0);
+    --inside;
+    ++handled;
+  };
+  auto deliver = [&] {
+    for (int i = 0; i < 200; ++i) HandleSensorMessage(&d, NewMessage(1));
+  };
+  std::thread a(deliver), b(deliver);
+  a.join();
+  b.join();
+  EXPECT_EQ(overlaps, 0);
+  EXPECT_EQ(handled, 400);
 }
 
 TEST_F(SensorSdk, CopyToBlockResizesInPlace) {
