@@ -277,6 +277,25 @@ TEST_F(AES1610, PlainCaptureOnAConfirmingDeviceKeepsTheSetting) {
   d.Close();
 }
 
+TEST_F(AES1610, CaptureRestartedAfterAFailedEndFinishesThroughTheCallback) {
+  Load("ATGetNextMessage 5 -1\nATEndAcquireImage 7 0\nCallbackMessage 5\nATReleaseMessage 3");
+  TAES1610& d = NewDevice();
+  std::atomic<DWORD> doneThread{0};
+  d.OnDone = [&](classlib::TObject*, const void*) { doneThread = GetCurrentThreadId(); };
+  d.Operation = devices::ftGetVerifyTemplate;
+  EXPECT_TRUE(d.ExecuteWait());
+  EXPECT_EQ(d.Template.size(), 12u);
+  EXPECT_NE(doneThread.load(), 0u);
+  EXPECT_NE(doneThread.load(), GetCurrentThreadId());
+  for (int i = 0; i < 200 && Calls("Callback").empty(); ++i) Sleep(10);
+  // The handler answered the callback with ATReleaseMessage's result.
+  ASSERT_EQ(Calls("Callback").size(), 1u);
+  EXPECT_EQ(Calls("Callback")[0].rfind("Callback 3 ", 0), 0u);
+  EXPECT_EQ(Calls("ATBeginAcquireImage"),
+            (std::vector<std::string>{"ATBeginAcquireImage 0 1 0 0", "ATBeginAcquireImage 1 1 0 0"}));
+  d.Close();
+}
+
 TEST_F(AES1610, VerificationThatMatchesIsASuccess) {
   Load("ATGetNextMessage 8\nATEndVerifyA 1\nVerifyScore 91");
   TAES1610& d = NewDevice();

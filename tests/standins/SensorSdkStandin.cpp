@@ -25,6 +25,29 @@ struct Message {
   uint32_t data;
 };
 
+Message* NewMessage(int64_t type) {
+  auto* m = static_cast<Message*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Message)));
+  if (!m) return nullptr;
+  m->type = static_cast<uint16_t>(type);
+  m->data = type == 0 ? kImageToken : 0;
+  return m;
+}
+
+using Callback = int32_t(__stdcall*)(void* context, void* message);
+struct Delivery {
+  Callback callback;
+  void* context;
+  Message* message;
+};
+
+DWORD WINAPI Deliver(void* parameter) {
+  auto* d = static_cast<Delivery*>(parameter);
+  const int32_t r = d->callback(d->context, d->message);
+  standin::Log("Callback", {r, static_cast<int64_t>(GetCurrentThreadId())});
+  delete d;
+  return 0;
+}
+
 int32_t Result(const char* name, int64_t fallback = 0) {
   return static_cast<int32_t>(Next(name, fallback));
 }
@@ -40,8 +63,15 @@ void Fill(void* dst, uint32_t size, uint8_t seed) {
 
 EXPORT void __stdcall ATAbortTransaction() { Log("ATAbortTransaction"); }
 
-EXPORT int32_t __stdcall ATBeginAcquireImage(void* callback, void* context, int32_t a, int32_t b) {
-  Log("ATBeginAcquireImage", {P(callback), P(context), a, b});
+EXPORT int32_t __stdcall ATBeginAcquireImage(Callback callback, void* context, int32_t a, int32_t b) {
+  Log("ATBeginAcquireImage", {P(reinterpret_cast<void*>(callback)), P(context), a, b});
+  // With a callback, the script key "CallbackMessage" names a message delivered through it
+  // from a thread of the library's own.
+  const int64_t type = callback ? Next("CallbackMessage", -1) : -1;
+  if (type >= 0) {
+    auto* delivery = new Delivery{callback, context, NewMessage(type)};
+    if (HANDLE t = CreateThread(nullptr, 0, Deliver, delivery, 0, nullptr)) CloseHandle(t);
+  }
   return Result("ATBeginAcquireImage");
 }
 
@@ -135,12 +165,7 @@ EXPORT int32_t __stdcall ATGetMinMaxEnrollTouch() {
 EXPORT void* __stdcall ATGetNextMessage() {
   int64_t type = Next("ATGetNextMessage", -1);
   Log("ATGetNextMessage", {type});
-  if (type < 0) return nullptr;
-  auto* m = static_cast<Message*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(Message)));
-  if (!m) return nullptr;
-  m->type = static_cast<uint16_t>(type);
-  m->data = type == 0 ? kImageToken : 0;
-  return m;
+  return type < 0 ? nullptr : NewMessage(type);
 }
 
 EXPORT int32_t __stdcall ATGetReferenceTemplateSize(int32_t a) {
