@@ -1,0 +1,133 @@
+// Inside the big-integer library: raw access to an integer's fields, the limb-run primitives the
+// signed operations are built on, and the internal steps that the tests check on their own.
+// Every primitive works on runs of 32-bit limbs, least significant first, and returns its carry.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "signature/Integers.h"
+
+namespace signature {
+
+// Field access for the library's own operations; they restore the normal form before returning.
+struct IntegerAccess {
+  static Limb* L(TInteger& A) { return A.FLimbs; }
+  static std::int32_t& N(TInteger& A) { return A.FCount; }
+  static bool& Neg(TInteger& A) { return A.FNegative; }
+  static void SetMem(TInteger& A, std::int64_t N) { A.SetMem(N); }
+  static void Swap(TInteger& A, TInteger& B) noexcept {
+    std::swap(A.FLimbs, B.FLimbs);
+    std::swap(A.FCapacity, B.FCapacity);
+    std::swap(A.FCount, B.FCount);
+    std::swap(A.FNegative, B.FNegative);
+  }
+};
+
+// Drops a vanished top limb: Count - 1, and the capacity cut when the new Count is a multiple of 8.
+void DropTopLimb(TInteger& A);
+// Appends one limb, growing the capacity when it is full.
+void AppendLimb(TInteger& A, Limb Value);
+
+// ---- Additive primitives (Knuth vol. 2, 4.3.1 Algorithms A and S) ------------------------------
+inline Limb LimbsAdd(Limb* R, const Limb* S, std::int32_t N) {
+  std::uint64_t C = 0;
+  for (std::int32_t I = 0; I < N; ++I) {
+    C += static_cast<std::uint64_t>(R[I]) + S[I];
+    R[I] = static_cast<Limb>(C);
+    C >>= 32;
+  }
+  return static_cast<Limb>(C);
+}
+inline Limb LimbsSub(Limb* R, const Limb* S, std::int32_t N) {
+  Limb B = 0;
+  for (std::int32_t I = 0; I < N; ++I) {
+    const std::uint64_t D = static_cast<std::uint64_t>(R[I]) - S[I] - B;
+    R[I] = static_cast<Limb>(D);
+    B = static_cast<Limb>(D >> 63);
+  }
+  return B;
+}
+// Adds 1 at R[I], carrying through at most N limbs; true when the carry leaves the run.
+inline bool LimbsInc(Limb* R, std::int32_t I, std::int32_t N) {
+  for (std::int32_t K = I; K < I + N; ++K)
+    if (++R[K] != 0) return false;
+  return true;
+}
+// Subtracts 1 at R[I], borrowing upward; true only when the borrow reached the last limb of the
+// run and that limb became zero.
+inline bool LimbsDec(Limb* R, std::int32_t I, std::int32_t N) {
+  for (std::int32_t K = I; K < I + N; ++K)
+    if (R[K]-- != 0) return K == I + N - 1 && R[K] == 0;
+  return false;
+}
+inline bool LimbsAddWord(Limb* R, Limb U, std::int32_t N) {
+  if (N == 0) return U != 0;
+  const Limb Old = R[0];
+  R[0] = Old + U;
+  return R[0] < Old && LimbsInc(R, 1, N - 1);
+}
+inline void LimbsSubWord(Limb* R, Limb U, std::int32_t N) {
+  if (N == 0) return;
+  const Limb Old = R[0];
+  R[0] = Old - U;
+  if (Old < U) LimbsDec(R, 1, N - 1);
+}
+inline int LimbsCmp(const Limb* R, const Limb* S, std::int32_t N) {
+  for (std::int32_t I = N - 1; I >= 0; --I)
+    if (R[I] != S[I]) return R[I] < S[I] ? -1 : 1;
+  return 0;
+}
+
+// ---- Shifts -----------------------------------------------------------------------------------
+// Shifts N limbs left by S bits in place; a non-zero overflow limb is stored at R[N], and the
+// run moves up by S / 32 limbs. R must have room for the result.
+void LimbsShl(Limb* R, std::uint32_t S, std::int32_t N);
+Limb LimbsShl1(Limb* R, std::int32_t N);
+// Shifts N limbs right by S bits; returns the new length (vacated top limbs are not cleared).
+std::int32_t LimbsShr(Limb* R, std::uint32_t S, std::int32_t N);
+// Shifts right by one bit; N drops when the top limb becomes zero. Returns the bit shifted out.
+Limb LimbsShr1(Limb* R, std::int32_t& N);
+
+// ---- Multiplicative primitives (Knuth vol. 2, 4.3.1 Algorithm M) ------------------------------
+inline Limb LimbsMulWord(Limb* R, Limb U, std::int32_t N) {
+  std::uint64_t C = 0;
+  for (std::int32_t I = 0; I < N; ++I) {
+    C += static_cast<std::uint64_t>(R[I]) * U;
+    R[I] = static_cast<Limb>(C);
+    C >>= 32;
+  }
+  return static_cast<Limb>(C);
+}
+// D := D + X * Y, D zeroed and XN + YN limbs long; the outer loop runs over the shorter factor.
+void LimbsMulAcc(Limb* D, const Limb* X, std::int32_t XN, const Limb* Y, std::int32_t YN);
+// D := X^2, D zeroed and 2 * N limbs long, N >= 2: cross products once, doubled, squares added.
+void LimbsSqrAcc(Limb* D, const Limb* X, std::int32_t N);
+
+// ---- Division by a word -----------------------------------------------------------------------
+// Divides the run in place by D from the top; N drops by one when the top limb became zero.
+Limb LimbsDivWord(Limb* R, Limb D, std::int32_t& N);
+Limb LimbsModWord(const Limb* R, Limb D, std::int32_t N);
+
+// ---- Internal steps ---------------------------------------------------------------------------
+// Long division of magnitudes, |A| > |B|, B at least two limbs: remainder into A, quotient into
+// B, both in normal form without sign (Knuth vol. 2, 4.3.1 Algorithm D).
+void DivideCore(TInteger& A, TInteger& B);
+// Cofactors of several Euclid steps on the leading bits of X >= Y >= 0 (Lehmer, with
+// Jebelean's exactness condition); false when none can be taken.
+bool LehmerStep(const TInteger& X, const TInteger& Y, std::int64_t& A, std::int64_t& B, std::int64_t& C,
+                std::int64_t& D);
+std::uint64_t TopBits63(const TInteger& A);
+inline std::int64_t MulSub64(std::int64_t A, std::int64_t C, std::int64_t E) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(E) -
+                                   static_cast<std::uint64_t>(A) * static_cast<std::uint64_t>(C));
+}
+// The inverse of A modulo B without argument checks: B >= 2, 2 <= A < B.
+bool IInvModCore(TInteger& A, const TInteger& B);
+// Window size chosen by IPowMod for a base of BaseCount limbs and the exponent E.
+int PowModWindowSize(std::int32_t BaseCount, const TInteger& E);
+// A := A^|E| mod B with window size R (1, 3, 4, 5 or 6), for 0 < A < B and |E| >= 2.
+void PowModWindowed(TInteger& A, const TInteger& E, const TInteger& B, int R);
+
+}  // namespace signature
