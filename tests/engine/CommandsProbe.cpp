@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/Journal.h"
 #include "engine/SetupWizard.h"
 
 namespace {
@@ -83,5 +84,8 @@ int main(int argc, char** argv) {
   setup.OnAfterRun = [&](classlib::TObject*, int cmd, const std::string&, int) {
     if (killWhen == "after" && atLine(cmd)) Die();
   };
-  return setup.RunScript() && setup.RollbackState() == 0 ? 0 : 1;
+  const bool ok = setup.RunScript() && setup.RollbackState() == 0;
+  // A run that ends, done or rolled back, leaves no journal, as the install run does.
+  engine::journal::DeleteProductJournals(setup.ProductName());
+  return ok ? 0 : 1;
 }

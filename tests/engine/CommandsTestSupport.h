@@ -48,6 +48,21 @@ inline long long ReadDword(HKEY root, const std::string& key, const std::string&
   return value;
 }
 
+// The restart: Wine's "wineboot -r" carries out the operations scheduled for it.
+inline bool Restart() {
+  char system[MAX_PATH];
+  GetSystemDirectoryA(system, MAX_PATH);
+  std::string cmd = "\"" + std::string(system) + "\\wineboot.exe\" -r";
+  STARTUPINFOA si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  bool ended = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return ended;
+}
+
 // The package: each file's name and content, in package order.
 struct PackageFile {
   std::string Name;

@@ -122,6 +122,8 @@ TEST_F(Commands, LockedDestinationIsReplacedAtRestart) {
   CloseHandle(lock);
   EXPECT_TRUE(setup->Reboot());
   EXPECT_EQ(ReadText(Path("a.dll")), "old");
+  ASSERT_TRUE(Restart());
+  EXPECT_EQ(ReadText(Path("a.dll")), "new");
 }
 
 std::string UnixToDos(const char* variable) {
@@ -450,14 +452,7 @@ TEST_F(Commands, RemovingAFileInUseFinishesAtRestart) {
   EXPECT_TRUE(setup->Reboot());
   EXPECT_TRUE(Exists(dest));
 
-  std::string cmd = "\"" + foundation::GetSystemDir() + "\\wineboot.exe\" -r";
-  STARTUPINFOA si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  WaitForSingleObject(pi.hProcess, 60000);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  ASSERT_TRUE(Restart());
   EXPECT_FALSE(Exists(dest));
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA((setup->TempDir() + "busy.dll*").c_str(), &data);

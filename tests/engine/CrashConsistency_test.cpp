@@ -210,11 +210,27 @@ TEST_F(CrashConsistency, KilledAndRunAgainEndsAsAnUninterruptedRun) {
   }
 }
 
+// The registry areas a run may touch, whole: the current user's software, the machine's
+// software (shared counts, the journal) and the services.
+Snapshot RegistrySnap() {
+  Snapshot out;
+  SnapKey(HKEY_CURRENT_USER, "Software", "HKCU\\Software", out);
+  SnapKey(HKEY_LOCAL_MACHINE, "SOFTWARE", "HKLM\\SOFTWARE", out);
+  SnapKey(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services", "Services", out);
+  return out;
+}
+
 TEST_F(CrashConsistency, FailingRunWithRollbackLeavesNothing) {
   const std::string work = Work("rb");
-  const Snapshot before = Snap(work, "rb");
+  const Snapshot files = Snap(work, "rb");
+  const Snapshot registry = RegistrySnap();
   EXPECT_EQ(Probe(work, "rb", "-", "rollback"), 1u);
-  EXPECT_EQ(Snap(work, "rb"), before);
+  EXPECT_EQ(Snap(work, "rb"), files);
+  Snapshot after = RegistrySnap();
+  for (const auto& [k, v] : registry)
+    if (!after.count(k) || after[k] != v) ADD_FAILURE() << "changed or gone: " << k;
+  for (const auto& [k, v] : after)
+    if (!registry.count(k)) ADD_FAILURE() << "left behind: " << k << " = " << v;
 }
 
 }  // namespace
