@@ -33,7 +33,8 @@ case $cmd in
     for k in $SETUP_WINE_KINDS; do make_prefix "$k" </dev/null >"$root/$k.log" 2>&1 & pids+=($!); done
     for p in "${pids[@]}"; do wait "$p"; done
     for k in $SETUP_WINE_KINDS; do
-      WINEPREFIX=$root/$k wineserver -p </dev/null >/dev/null 2>&1
+      # Fails harmlessly when the prefix's server is already running (a setup without cleanup).
+      WINEPREFIX=$root/$k wineserver -p </dev/null >/dev/null 2>&1 || true
       # Start the prefix's service processes now, detached: otherwise the first test's Wine
       # starts them with that test's output pipes, and ctest waits for them to close.
       WINEPREFIX=$root/$k wine cmd.exe /c exit </dev/null >/dev/null 2>&1
@@ -49,7 +50,11 @@ case $cmd in
     echo "prefixes ready in $root, display $(cat "$root/display")"
     ;;
   cleanup)
-    for k in $SETUP_WINE_KINDS; do WINEPREFIX=$root/$k wineserver -k 2>/dev/null || true; done
+    # Wait for each server to be gone: a setup right after must not meet a server still stopping.
+    for k in $SETUP_WINE_KINDS; do
+      WINEPREFIX=$root/$k wineserver -k 2>/dev/null || true
+      WINEPREFIX=$root/$k wineserver -w 2>/dev/null || true
+    done
     if [ -f "$root/xvfb.pid" ]; then kill "$(cat "$root/xvfb.pid")" 2>/dev/null || true; rm -f "$root/xvfb.pid" "$root/display"; fi
     ;;
   *) echo "usage: $0 setup|cleanup ROOT" >&2; exit 2 ;;
