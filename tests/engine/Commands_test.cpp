@@ -49,6 +49,22 @@ TEST_F(Commands, CopyInstallsAndRemovesPackageFiles) {
   EXPECT_EQ(setup->Frame().pgb->Position(), 13 + 10);
 }
 
+// Forced ("/f"): an unregistered source is reported and the line goes on: nothing is copied,
+// and uninstalling still removes the destination without moving the progress bar.
+TEST_F(Commands, ForcedCopyOfAnUnregisteredSource) {
+  Make({{"a.dll", "aaa"}}, {}, {"/f"});
+  std::vector<int> errors;
+  setup->OnError = [&](classlib::TObject*, int, int, int code) { errors.push_back(code); };
+  EXPECT_EQ(Exec("CPY:none.dll " + Path("none.dll")), 0);
+  EXPECT_EQ(errors, std::vector<int>{-100});
+  EXPECT_FALSE(Exists(Path("none.dll")));
+  WriteText(Path("none.dll"), "left over");
+  setup->SetMode(smUninstalling);
+  EXPECT_EQ(Exec("CPY:none.dll " + Path("none.dll")), 0);
+  EXPECT_FALSE(Exists(Path("none.dll")));
+  EXPECT_EQ(setup->Frame().pgb->Position(), 0);
+}
+
 TEST_F(Commands, CompressedPackageFilesAreInflated) {
   std::string content(4000, 'c');
   Make({{"big.txt", content}}, {}, {}, true);
