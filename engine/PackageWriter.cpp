@@ -20,12 +20,20 @@ constexpr int kNameAttempts = 12;
 }  // namespace
 
 std::string RandomNameSuffix() {
-  HCRYPTPROV provider = 0;
-  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
-    return {};
   unsigned char bytes[8] = {};
-  bool ok = CryptGenRandom(provider, sizeof(bytes), bytes) != 0;
-  CryptReleaseContext(provider, 0);
+  // RtlGenRandom ("SystemFunction036", XP and later) is the cheap way to the same source as
+  // CryptGenRandom, which older systems use.
+  using GenRandom = BOOLEAN(WINAPI*)(PVOID, ULONG);
+  static const auto genRandom = reinterpret_cast<GenRandom>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "SystemFunction036")));
+  bool ok = genRandom && genRandom(bytes, sizeof(bytes));
+  if (!ok) {
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
+      return {};
+    ok = CryptGenRandom(provider, sizeof(bytes), bytes) != 0;
+    CryptReleaseContext(provider, 0);
+  }
   if (!ok) return {};
   static const char kHex[] = "0123456789abcdef";
   std::string text;
