@@ -104,6 +104,13 @@ inline Limb LimbsMulWord(Limb* R, Limb U, std::int32_t N) {
 void LimbsMulAcc(Limb* D, const Limb* X, std::int32_t XN, const Limb* Y, std::int32_t YN);
 // D := X^2, D zeroed and 2 * N limbs long, N >= 2: cross products once, doubled, squares added.
 void LimbsSqrAcc(Limb* D, const Limb* X, std::int32_t N);
+// W[0..N] -= Q * V[0..N), the borrow carried into W[N]; true when W[N] borrowed.
+bool LimbsMulSub(Limb* W, const Limb* V, std::int32_t N, Limb Q);
+// The same three on 32-bit limbs only: the reference of the 64-bit word forms above, and the
+// forms the i686 build uses.
+void LimbsMulAccNarrow(Limb* D, const Limb* X, std::int32_t XN, const Limb* Y, std::int32_t YN);
+void LimbsSqrAccNarrow(Limb* D, const Limb* X, std::int32_t N);
+bool LimbsMulSubNarrow(Limb* W, const Limb* V, std::int32_t N, Limb Q);
 
 // ---- Division by a word -----------------------------------------------------------------------
 // Divides the run in place by D from the top; N drops by one when the top limb became zero.

@@ -27,22 +27,6 @@ Limb LimbsModWord(const Limb* R, Limb D, std::int32_t N) {
 
 namespace {
 
-// Subtracts Q times the N-limb divisor V from the N + 1 limbs at W; true when it borrowed.
-bool MulSubWindow(Limb* W, const Limb* V, std::int32_t N, Limb Q) {
-  std::uint64_t Carry = 0;
-  Limb Borrow = 0;
-  for (std::int32_t I = 0; I < N; ++I) {
-    Carry += static_cast<std::uint64_t>(Q) * V[I];
-    const std::uint64_t D = static_cast<std::uint64_t>(W[I]) - static_cast<Limb>(Carry) - Borrow;
-    W[I] = static_cast<Limb>(D);
-    Borrow = static_cast<Limb>(D >> 63);
-    Carry >>= 32;
-  }
-  const std::uint64_t D = static_cast<std::uint64_t>(W[N]) - Carry - Borrow;
-  W[N] = static_cast<Limb>(D);
-  return (D >> 63) != 0;
-}
-
 // The quotient digit estimated from the top three window limbs and the top two divisor limbs,
 // corrected until it is at most one too large (Knuth vol. 2, 4.3.1 Algorithm D, steps D3).
 Limb EstimateQuotient(Limb U0, Limb U1, Limb U2, Limb D1, Limb D2) {
@@ -93,7 +77,7 @@ void DivideCore(TInteger& A, TInteger& B) {
   for (std::int32_t J = QLen; J >= 1; --J) {
     Limb Digit = EstimateQuotient(U[M - 1], U[M - 2], U[M - 3], D1, D2);
     Limb* W = U + (J - 1);
-    if (Digit != 0 && MulSubWindow(W, V, N, Digit)) {
+    if (Digit != 0 && LimbsMulSub(W, V, N, Digit)) {
       // D6: the estimate was one too large; add the divisor back.
       --Digit;
       LimbsAdd(W, V, N);

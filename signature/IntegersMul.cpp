@@ -26,46 +26,6 @@ void IKaratsubaThresholds(std::int64_t S, std::int64_t M) {
 std::int32_t KaratsubaSqrThreshold() { return SqrThreshold; }
 std::int32_t KaratsubaMulThreshold() { return MulThreshold; }
 
-// ---- Primitives (Knuth vol. 2, 4.3.1 Algorithm M) ---------------------------------------------
-
-namespace {
-
-// D[0..YN] += P * Y; returns nothing, the final carry lands in D[YN] (which is zero before).
-inline void AddMulRow(Limb* D, Limb P, const Limb* Y, std::int32_t YN) {
-  std::uint64_t C = 0;
-  for (std::int32_t J = 0; J < YN; ++J) {
-    C += static_cast<std::uint64_t>(P) * Y[J] + D[J];
-    D[J] = static_cast<Limb>(C);
-    C >>= 32;
-  }
-  D[YN] = static_cast<Limb>(C);
-}
-
-}  // namespace
-
-void LimbsMulAcc(Limb* D, const Limb* X, std::int32_t XN, const Limb* Y, std::int32_t YN) {
-  if (XN > YN) {
-    std::swap(X, Y);
-    std::swap(XN, YN);
-  }
-  for (std::int32_t I = 0; I < XN; ++I) AddMulRow(D + I, X[I], Y, YN);
-}
-
-void LimbsSqrAcc(Limb* D, const Limb* X, std::int32_t N) {
-  for (std::int32_t I = 0; I + 1 < N; ++I) AddMulRow(D + 2 * I + 1, X[I], X + I + 1, N - I - 1);
-  LimbsShl1(D, 2 * N);
-  std::uint64_t C = 0;
-  for (std::int32_t I = 0; I < N; ++I) {
-    const std::uint64_t Sq = static_cast<std::uint64_t>(X[I]) * X[I];
-    C += static_cast<std::uint64_t>(D[2 * I]) + static_cast<Limb>(Sq);
-    D[2 * I] = static_cast<Limb>(C);
-    C >>= 32;
-    C += static_cast<std::uint64_t>(D[2 * I + 1]) + (Sq >> 32);
-    D[2 * I + 1] = static_cast<Limb>(C);
-    C >>= 32;
-  }
-}
-
 // ---- Schoolbook -------------------------------------------------------------------------------
 
 void AbsMulWord(TInteger& A, std::uint32_t U) {
