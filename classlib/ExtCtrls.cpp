@@ -1,5 +1,9 @@
 #include "classlib/ExtCtrls.h"
 
+#include <vector>
+
+#include "foundation/LibrarySearch.h"
+
 namespace classlib {
 
 void Frame3D(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width) {
@@ -21,6 +25,35 @@ void Frame3D(HDC dc, RECT& rect, TColor topColor, TColor bottomColor, int width)
 }
 
 namespace {
+
+using TransparentBltFn = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
+
+// The system's transparent copy lives in msimg32, which is not a Known DLL: loaded by full path
+// when first needed; nullptr when the system has none.
+TransparentBltFn TransparentCopy() {
+  static const TransparentBltFn fn = [] {
+    HMODULE module = foundation::LoadSystemLibrary(L"msimg32.dll");
+    return module ? reinterpret_cast<TransparentBltFn>(
+                        reinterpret_cast<void*>(GetProcAddress(module, "TransparentBlt")))
+                  : nullptr;
+  }();
+  return fn;
+}
+
+// The colour of a bitmap's lower left pixel, read from its bits (not from a device context,
+// whose colour format may differ from the bitmap's).
+COLORREF LowerLeftColor(HDC dc, HBITMAP bitmap, int width) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = 1;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  std::vector<DWORD> row(static_cast<std::size_t>(width > 0 ? width : 1));
+  // Scan line 0 of a bottom-up bitmap is its lowest row.
+  if (!GetDIBits(dc, bitmap, 0, 1, row.data(), &info, DIB_RGB_COLORS)) return RGB(255, 255, 255);
+  return RGB((row[0] >> 16) & 0xFF, (row[0] >> 8) & 0xFF, row[0] & 0xFF);
+}
 
 void BevelColors(TBevelCut cut, TColor& top, TColor& bottom) {
   top = cut == TBevelCut::bvLowered ? clBtnShadow : clBtnHighlight;
@@ -123,13 +156,15 @@ void TImage::Paint(TCanvas& canvas) {
   SetStretchBltMode(dc, COLORONCOLOR);
   if (!transparent_) {
     StretchBlt(dc, 0, 0, dw, dh, source, 0, 0, sw, sh, SRCCOPY);
+  } else if (TransparentBltFn copy = TransparentCopy()) {
+    copy(dc, 0, 0, dw, dh, source, 0, 0, sw, sh, LowerLeftColor(dc, picture_.Handle(), sw));
   } else {
     // A mask of the pixels in the transparent colour (1) and the rest (0), then
     // dest ^= src; dest &= mask; dest ^= src keeps the background under the mask's ones.
     HDC maskDc = CreateCompatibleDC(dc);
     GdiObject mask(CreateBitmap(sw, sh, 1, 1, nullptr));
     HGDIOBJ oldMask = SelectObject(maskDc, mask.Get());
-    SetBkColor(source, GetPixel(source, 0, sh - 1));
+    SetBkColor(source, LowerLeftColor(dc, picture_.Handle(), sw));
     BitBlt(maskDc, 0, 0, sw, sh, source, 0, 0, SRCCOPY);
     COLORREF oldBk = SetBkColor(dc, RGB(255, 255, 255));
     COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));

@@ -5,7 +5,7 @@ namespace classlib {
 TForm::TForm(TComponent* owner, bool mainForm) : TWinControl(owner), mainForm_(mainForm) {
   SetVisible(false);
   SetColor(clBtnFace);
-  SetBounds(CW_USEDEFAULT, CW_USEDEFAULT, 640, 480);
+  SetBounds(0, 0, 640, 480);
   HandleNeeded();
 }
 
@@ -21,6 +21,14 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::Show() {
+  if (!shown_) {
+    // The first time, in the middle of the screen's work area.
+    shown_ = true;
+    RECT area{0, 0, 1024, 768};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    SetBounds(area.left + (area.right - area.left - Width()) / 2, area.top + (area.bottom - area.top - Height()) / 2,
+              Width(), Height());
+  }
   SetVisible(true);
   if (Handle()) {
     ShowWindow(Handle(), SW_SHOW);

@@ -12,6 +12,7 @@ class TForm : public TWinControl {
   explicit TForm(TComponent* owner, bool mainForm = false);
   // Sets the outer size so that the client area gets the given size.
   void SetClientSize(int width, int height);
+  // Shows the form; the first time in the middle of the screen.
   void Show();
   TNotifyEvent OnClose;
 
@@ -21,6 +22,7 @@ class TForm : public TWinControl {
 
  private:
   bool mainForm_;
+  bool shown_ = false;
 };
 
 // A container that groups controls inside another window.

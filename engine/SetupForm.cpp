@@ -125,7 +125,10 @@ void TSetupUI::CreateControls() {
 void TSetupUI::CreateWelcomeAndLicense() {
   WelcomeImg = &Make<TImage>(*this, tsWelcome, "WelcomeImg", 0, 0, 185, 365);
   WelcomeImg->SetAlign(TAlign::alLeft);
-  ContentImage = &Make<TImage>(*this, tsWelcome, "ContentImage", 0, 0, 200, 100);
+  // The content images take no room until a page's handler gives one a picture and a width:
+  // the image moves from page to page, and aligned right it would narrow every page it visits.
+  ContentImage = &Make<TImage>(*this, tsWelcome, "ContentImage");
+  ContentImage->SetWidth(0);
   ContentImage->SetAlign(TAlign::alRight);
   ContentImage->SetStretch(true);
   lblWelcome = &Make<TLabel>(*this, tsWelcome, "lblWelcome", kLeftColumn, 27, 200, 20);
@@ -166,7 +169,8 @@ void TSetupUI::CreateFolderAndInstall() {
 void TSetupUI::CreateFinishAndModify() {
   FinishImg = &Make<TImage>(*this, tsFinish, "FinishImg", 0, 0, 185, 365);
   FinishImg->SetAlign(TAlign::alLeft);
-  FinishContentImg = &Make<TImage>(*this, tsFinish, "FinishContentImg", 0, 0, 200, 100);
+  FinishContentImg = &Make<TImage>(*this, tsFinish, "FinishContentImg");
+  FinishContentImg->SetWidth(0);
   FinishContentImg->SetAlign(TAlign::alRight);
   FinishContentImg->SetStretch(true);
   lblFinish = &Make<TStaticText>(*this, tsFinish, "lblFinish", kLeftColumn, 27, 380, 30);
@@ -285,6 +289,10 @@ void TSetupUI::pnBtnsResize() {
 }
 
 void TSetupUI::ArrangeControls() {
+  // Once hidden, the page control is no longer aligned: it takes the room between the banner
+  // and the button panel here, from the frame's size now.
+  const int top = pBanner->Visible() ? pBanner->Height() : 0;
+  FPages->SetBounds(0, top, ClientWidth(), ClientHeight() - top - pnBtns->Height() - FooterImg->Height());
   const int w = Width() - 229;
   sts->SetTop((tsInstall->Height() - sts->Height() - pgb->Height() - 8) / 2);
   pgb->SetTop(sts->Top() + sts->Height() + 8);

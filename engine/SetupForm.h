@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,9 @@ class TSetupUI : public classlib::TFrame {
   // The Install page's status line; waiting messages are dispatched after it shows.
   std::string Status() const { return sts->Caption(); }
   void SetStatus(const std::string& Text);
+  // The Install page's progress bar position, moved by the bytes copied or removed.
+  std::int64_t Progress() const { return pgb->Position(); }
+  void StepProgress(std::int64_t Delta) { pgb->SetPosition(static_cast<int>(pgb->Position() + Delta)); }
   bool NextEnabled() const { return btnNext->Enabled(); }
   void SetNextEnabled(bool Enabled) { btnNext->SetEnabled(Enabled); }
 

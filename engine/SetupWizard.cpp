@@ -27,6 +27,14 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
   frame_->OnGetDescription = [this](TObject* Sender, int PageIdx, classlib::TStaticText* Desc) {
     FrameGetDescription(Sender, PageIdx, Desc);
   };
+  frame_->OnInstall = [this](TObject* Sender, bool& Result) { DoInstall(Sender, Result); };
+  frame_->BeforePageChange = [this](TObject* Sender, int From, int To, bool& CanChange) {
+    FrameBeforePageChange(Sender, From, To, CanChange);
+  };
+  frame_->AfterPageChange = [this](TObject* Sender, int Idx) { FrameAfterPageChange(Sender, Idx); };
+  frame_->OnBtnClick = [this](TObject* Sender, TButtonStatus Button, const std::string& Page, std::string& Target) {
+    FrameBtnClick(Sender, Button, Page, Target);
+  };
   SetButtonHeight(21);
   SetButtonWidth(120);
   programFilesDir_ = WithoutTrailingBackslash(environment_.ProgramFilesDir);

@@ -334,6 +334,23 @@ class TSetup : public classlib::TWinControl {
   // Fires OnGetDescription with the name of page PageIdx.
   void FrameGetDescription(TObject* Sender, int PageIdx, classlib::TStaticText* Desc);
 
+  // --- Install run and the frame's other events (InstallRun.cpp) ---
+  // The Install page's step: free space, script, installed copies, result; Result is true on
+  // success.
+  void DoInstall(TObject* Sender, bool& Result);
+  void FrameBeforePageChange(TObject* Sender, int FromIdx, int ToIdx, bool& CanChange);
+  void FrameAfterPageChange(TObject* Sender, int Idx);
+  void FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName,
+                     std::string& TargetPageName);
+  // Writes the Add/Remove Programs entry (installing, upgrading, repairing) or removes it
+  // (uninstalling).
+  void WriteUninstallEntry();
+  // Provider, product name, version and the name suffix, separated by blanks.
+  std::string GetUninstallKeyName() const;
+  // Removes Path and then its parents, Depth folders in all, each only when empty (or at the
+  // next restart); stops at a drive.
+  void RemoveFolders(const std::string& Path, int Depth);
+
   // The built-in macro values for this run.
   void SetBuiltInMacros();
 
@@ -358,6 +375,16 @@ class TSetup : public classlib::TWinControl {
   // The copy handler's uninstalling and installing branches.
   void UninstallCopy(int Command, int File, const std::string& Dest);
   void InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp, const std::string& Line);
+
+  // Install run steps (InstallRun.cpp).
+  std::string PageNameOf(int Idx) const;
+  bool InstallForward();
+  bool CopyInstalledFiles(HANDLE Program, std::vector<std::byte>& Block);
+  static std::string TwoDigitTime();
+  void RollbackScript();
+  bool RemoveInstalled();
+  void CompleteInstall();
+  bool AskForRestart();
 
   void ApplyDefaultInstallDir();
   static void CopyPicture(classlib::TImage& Image, const classlib::TBitmap& Value);

@@ -1,0 +1,325 @@
+// The install run of TSetup and its answers to the wizard frame: the free-space check, the
+// script run, the installed copies of the program and the package data file, the result, the
+// restart question, the page marks of the journal and the uninstall entry.
+#include <windows.h>
+
+#include <vector>
+
+#include "classlib/Exception.h"
+#include "classlib/Forms.h"
+#include "classlib/Text.h"
+#include "engine/EngineTexts.h"
+#include "engine/InstallRun.h"
+#include "engine/Journal.h"
+#include "engine/SetupWizard.h"
+#include "foundation/FileLib.h"
+#include "foundation/Handle.h"
+#include "foundation/RegLib.h"
+#include "foundation/WinLib.h"
+
+namespace engine {
+
+namespace {
+
+constexpr char kUninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr char kCopiedMark[] = "999999";
+constexpr char kCopiedLine[] = "CPY:SETUP.EXE";
+
+BOOL WINAPI SystemDiskFreeSpace(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
+                                LPDWORD freeClusters, LPDWORD totalClusters) {
+  return GetDiskFreeSpaceA(root, sectorsPerCluster, bytesPerSector, freeClusters, totalClusters);
+}
+
+int SystemMessageBox(const std::string& text, const std::string& caption, UINT flags) {
+  return classlib::ShowMessageBox(text, caption, flags);
+}
+
+std::string RunningProgram() {
+  std::vector<char> path(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) return std::string(path.data(), n);
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string FileNamePart(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\:");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderPart(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\:");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Reads the whole of an open file into a zero-filled block of its size.
+bool ReadWhole(HANDLE file, std::vector<std::byte>& block) {
+  std::size_t done = 0;
+  while (done < block.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(block.size() - done, 1 << 20)), got = 0;
+    if (!ReadFile(file, block.data() + done, chunk, &got, nullptr) || got == 0) return false;
+    done += got;
+  }
+  return true;
+}
+
+}  // namespace
+
+InstallRunCalls SystemInstallRunCalls() { return {SystemDiskFreeSpace, SystemMessageBox}; }
+
+InstallRunCalls& InstallRunApi() {
+  static InstallRunCalls calls = SystemInstallRunCalls();
+  return calls;
+}
+
+std::uint64_t GetFileSizeByName(const std::string& Path) {
+  return foundation::GetFolderSize(FolderPart(Path), FileNamePart(Path), false, ~FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool EnoughDiskSpace(const std::string& Drive, std::uint32_t Total) {
+  DWORD sectors = 0, bytes = 0, freeClusters = 0, totalClusters = 0;
+  if (!InstallRunApi().GetDiskFreeSpaceA(Drive.c_str(), &sectors, &bytes, &freeClusters, &totalClusters))
+    return false;
+  const std::uint64_t cluster = static_cast<std::uint64_t>(sectors) * bytes;
+  if (cluster == 0) return false;
+  return Total / cluster <= freeClusters;
+}
+
+std::string TSetup::GetUninstallKeyName() const {
+  std::string name = provider_ + " " + productName_ + " " + productVersion_;
+  if (!nameSuffix_.empty()) name += " " + nameSuffix_;
+  return name;
+}
+
+void TSetup::WriteUninstallEntry() {
+  const std::string program = GetInstallDir() + "\\" + FileNamePart(RunningProgram());
+  const std::string key = kUninstallRoot + GetUninstallKeyName();
+  switch (setupMode_) {
+    case smInstalling:
+    case smUpgrading:
+    case smRepairing:
+      if (!allowUnInstall_) return;
+      if (setupMode_ == smUpgrading) {
+        // The older version's entry, under the name older setups used and under the full name
+        // this engine writes.
+        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + productName_ + " " + installedVersion_);
+        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + provider_ + " " + productName_ + " " +
+                                                         installedVersion_ + (nameSuffix_.empty() ? "" : " " + nameSuffix_));
+      }
+      foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "DisplayIcon", program + ",0");
+      foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "DisplayName", GetUninstallKeyName());
+      foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "UninstallString", "\"" + program + "\" /u");
+      if (modifyEnabled_) foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "ModifyPath", "\"" + program + "\" /m");
+      break;
+    case smUninstalling:
+      foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, key);
+      break;
+    default:
+      break;
+  }
+}
+
+void TSetup::RemoveFolders(const std::string& Path, int Depth) {
+  if (Depth == 0) return;
+  std::string folder = Path;
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (folder.find('\\') == std::string::npos) return;
+  foundation::DeleteFileOrFolder(folder);
+  RemoveFolders(FolderPart(folder), Depth - 1);
+}
+
+void TSetup::FrameBeforePageChange(TObject*, int FromIdx, int ToIdx, bool& CanChange) {
+  if (ToIdx == frame_->IndexOfPage("SelectFolder"))
+    frame_->btnBrowse->SetEnabled(!journal::Read(SetupLogPath(), "SelectFolder").has_value());
+  if (OnBeforePageChange) OnBeforePageChange(this, PageNameOf(FromIdx), PageNameOf(ToIdx), CanChange);
+}
+
+void TSetup::FrameAfterPageChange(TObject*, int Idx) {
+  const std::string name = PageNameOf(Idx);
+  classlib::TBitmap banner;
+  if (banner.LoadFromResourceName(GetModuleHandleA(nullptr), name)) {
+    frame_->BannerImg->Picture().Assign(banner);
+    frame_->BannerImg->PictureChanged();
+  }
+  if (OnGetImage) {
+    OnGetImage(this, name, ikBanner, frame_->BannerImg);
+    OnGetImage(this, name, ikFooter, frame_->FooterImg);
+    OnGetImage(this, name, ikContent, frame_->ContentImage);
+  }
+  if (OnAfterPageChange) OnAfterPageChange(this, LastPageName, name);
+}
+
+void TSetup::FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName,
+                           std::string& TargetPageName) {
+  if (OnBtnClick) OnBtnClick(Sender, Button, PageName, TargetPageName);
+  LastPageName = PageName;
+  if (Button == bsFinish) WriteUninstallEntry();
+  switch (Button) {
+    case bsNext:
+      journal::Write(SetupLogPath(), PageName, "DONE");
+      break;
+    case bsPrevious:
+      journal::Erase(SetupLogPath(), TargetPageName);
+      break;
+    default:
+      // Only this product's journals go; other products keep theirs.
+      journal::DeleteProductJournals(productName_);
+      break;
+  }
+}
+
+std::string TSetup::PageNameOf(int Idx) const {
+  if (Idx < 0 || static_cast<std::size_t>(Idx) >= frame_->PageList.Count()) return {};
+  return frame_->PageList.Strings(static_cast<std::size_t>(Idx));
+}
+
+void TSetup::DoInstall(TObject*, bool& Result) {
+  try {
+    if (setupMode_ == smInstalling || setupMode_ == smUpgrading || setupMode_ == smRepairing)
+      Result = InstallForward();
+    else
+      Result = RemoveInstalled();
+    if (Result) {
+      frame_->pgb->SetPosition(frame_->pgb->Max());
+      ResultCode = 0;
+    }
+  } catch (...) {
+    CompleteInstall();
+    throw;
+  }
+  CompleteInstall();
+}
+
+bool TSetup::InstallForward() {
+  const std::string drive = GetInstallDir().substr(0, 3);
+  ResultCode = -108;
+  if (!EnoughDiskSpace(drive, package_.Total())) throw classlib::Exception(LoadEngineText(1057));
+  ResultCode = -109;
+  const std::string program = RunningProgram();
+  foundation::UniqueHandle file(CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+  std::vector<std::byte> block(static_cast<std::size_t>(size.QuadPart));
+  frame_->pgb->SetMax(static_cast<int>(package_.Total() + block.size()));
+  if (!RunScript() || rollbackState_ != 0) return false;
+  if (!journal::Read(SetupLogPath(), kCopiedMark).value_or("").empty()) return true;
+  bool copied = false;
+  try {
+    copied = CopyInstalledFiles(file.get(), block);
+  } catch (const classlib::EAbort&) {
+    copied = false;  // the end of the step that reported the failed copy
+  }
+  // A failed copy is a failing step: rolled back like a failing line when asked.
+  if (!copied && autoRoolback_) RollbackScript();
+  return copied;
+}
+
+bool TSetup::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& block) {
+  const std::string dir = GetInstallDir() + "\\";
+  const std::string name = FileNamePart(RunningProgram());
+  ResultCode = -109;
+  if (!ReadWhole(program, block)) return false;
+  if (!WriteBufferToFile(block, false, dir + name, TempDir() + TwoDigitTime() + name)) return false;
+  if (!WaitForData(package_.Total()) ||
+      !WriteBufferToFile(packageBuffer_, false, dir + dataFile_, TempDir() + dataFile_)) {
+    RaiseError(-100, dataFile_);  // logs, fires OnError and ends the step unless forced
+    return false;
+  }
+  journal::Write(SetupLogPath(), kCopiedMark, kCopiedLine);
+  return true;
+}
+
+std::string TSetup::TwoDigitTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char text[8];
+  wsprintfA(text, "%02u%02u", now.wMinute, now.wSecond);
+  return text;
+}
+
+void TSetup::RollbackScript() {
+  // Every line ran: undo them all, last first, in the opposite mode; the journal key stays
+  // the one the run recorded in.
+  const std::string key = SetupLogPath();
+  const int runMode = setupMode_;
+  const bool forward = runMode != smUninstalling;
+  const int count = static_cast<int>(ScriptLines().size());
+  StartRollback();
+  rollbackState_ = 2;
+  scriptRunning_ = true;
+  for (int k = 0; k < count; ++k) {
+    const int index = forward ? count - 1 - k : k;
+    SetMode(runMode ^ 1);
+    cmdID_ = index;
+    try {
+      ExecuteCommand(ScriptLines()[static_cast<std::size_t>(index)]);
+    } catch (...) {
+      // Best effort: a step that cannot be undone is logged by the command; the rest goes on.
+    }
+    journal::Erase(key, JournalValueName(index));
+  }
+  scriptRunning_ = false;
+}
+
+bool TSetup::RemoveInstalled() {
+  const std::string program = RunningProgram();
+  frame_->pgb->SetMax(static_cast<int>(package_.Total() + static_cast<std::uint32_t>(GetFileSizeByName(program))));
+  if (!RunScript() || rollbackState_ != 0) return false;
+  const std::string dir = GetInstallDir() + "\\";
+  RemoveFile(dir + dataFile_);
+  RemoveFile(dir + FileNamePart(program));
+  RemoveFolders(FolderPart(program), 2);
+  return true;
+}
+
+void TSetup::CompleteInstall() {
+  frame_->SetStatus("");
+  if (rollbackState_ != 0) {
+    ResultCode = -106;
+    SetMode(setupMode_ == smInstalling ? smUninstalling : smInstalling);
+  }
+  frame_->lblProc->SetCaption(frame_->GetResultText());
+  if (ResultCode != 0) return;
+  if (OnDone) OnDone(this);
+  bool hasFinish = false;
+  for (std::size_t i = 0; i < frame_->PageList.Count(); ++i)
+    hasFinish = hasFinish || classlib::SameTextAscii(frame_->PageList.Strings(i), "Finish");
+  if (!hasFinish && AskForRestart()) {
+    TShutdown& st = *frame_->st;
+    if (WindowsVersion() >= foundation::wvWinNT351) {
+      st.OperatingSystem = TShOs::shWinNT;
+      st.NTMachineName = foundation::GetComputerNameStr();
+    } else {
+      st.OperatingSystem = TShOs::shWin95;
+    }
+    WriteUninstallEntry();
+    st.Execute();
+  }
+}
+
+bool TSetup::AskForRestart() {
+  // A silent run never restarts Windows and shows no question of its own.
+  if (silent_) return false;
+  const bool reboot = frame_->Reboot;
+  switch (rebootOption_) {
+    case roDependForce:
+      if (!reboot) return false;
+      [[fallthrough]];
+    case roForce:
+      InstallRunApi().MessageBoxA(LoadEngineText(1030), productName_, MB_OK);
+      return true;
+    case roDependOption:
+      if (!reboot) return false;
+      [[fallthrough]];
+    case roOption:
+      return InstallRunApi().MessageBoxA(LoadEngineText(1030) + "\r\n" + LoadEngineText(1031), productName_,
+                                         MB_YESNO) == IDYES;
+  }
+  return false;
+}
+
+}  // namespace engine
