@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "classlib/StringList.h"
 #include "engine/EngineTexts.h"
@@ -107,7 +108,9 @@ void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const s
                          const std::string& Line) {
   std::string dest = Dest;
   bool canExec = true;
+  NativeSystemTarget = false;
   if (OnBeforeCopy) OnBeforeCopy(this, cmdID_, dest, canExec);
+  const bool native = std::exchange(NativeSystemTarget, false);
   if (!canExec || File < 0) return;
   const auto index = static_cast<std::size_t>(File);
   const auto end = static_cast<std::uint32_t>(package_.Offset(index)) + static_cast<std::uint32_t>(package_.Size(index));
@@ -117,7 +120,7 @@ void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const s
     return;
   }
   LogDetail(Command, dest);
-  if (!WriteBufferToFile(PackageFileData(File), compressed_, dest, Temp)) {
+  if (!WriteBufferToFile(PackageFileData(File), compressed_, dest, Temp, native)) {
     RaiseError(-100, Line);
     return;
   }

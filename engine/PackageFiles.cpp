@@ -30,8 +30,9 @@ std::span<const std::byte> TSetup::PackageFileData(int Index) const {
 }
 
 bool TSetup::WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
-                               const std::string& Temp) {
+                               const std::string& Temp, bool NativeSystemFolder) {
   TWriteFileHooks hooks;
+  hooks.NativeSystemFolder = NativeSystemFolder;
   hooks.ShowCopying = [this](const std::string& dest) { frame_->SetStatus(LoadEngineText(1026) + dest + "..."); };
   hooks.Progress = [this](std::uint32_t bytes) { StepProgress(bytes); };
   hooks.ConfirmOverwrite = [this](const std::string& newFile, const std::string& dest) {

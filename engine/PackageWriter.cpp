@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "foundation/FileLib.h"
 #include "foundation/Handle.h"
+#include "foundation/WinLib.h"
 
 namespace engine {
 
@@ -115,6 +117,8 @@ bool WritePackageFile(std::span<const std::byte> Data, bool Compressed, const st
   int answer = Hooks.ConfirmOverwrite ? Hooks.ConfirmOverwrite(temp, Dest) : 1;
   if (answer == 0) return false;
   if (answer < 0) return true;
+  std::optional<foundation::Wow64FsRedirectionOff> native;
+  if (Hooks.NativeSystemFolder) native.emplace();
   std::size_t cut = Dest.find_last_of('\\');
   if (cut != std::string::npos && cut > 0 && !foundation::ForceDirectories(Dest.substr(0, cut)))
     return false;

@@ -19,6 +19,9 @@ struct TWriteFileHooks {
   std::function<void(std::uint32_t Bytes)> Progress;
   // Positive to replace Dest by NewFile, negative to keep Dest, 0 to fail. Unset: replace.
   std::function<int(const std::string& NewFile, const std::string& Dest)> ConfirmOverwrite;
+  // Dest lies in the 64-bit system folder: under WOW64, file-system redirection is switched off
+  // while the file is placed there, and on again at once.
+  bool NativeSystemFolder = false;
 };
 
 // Sixteen hex digits from the system's secure random source, for names nobody can foresee;

@@ -299,8 +299,13 @@ class TSetup : public classlib::TWinControl {
   // The loaded package bytes of file Index (valid once WaitForData covered them).
   std::span<const std::byte> PackageFileData(int Index) const;
   // Writes Data to Dest through a new temporary file named after Temp; see WritePackageFile.
+  // NativeSystemFolder: Dest lies in the 64-bit system folder (see NativeSystemTarget).
   bool WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
-                         const std::string& Temp);
+                         const std::string& Temp, bool NativeSystemFolder = false);
+  // Set by an OnBeforeCopy handler when the file belongs in the 64-bit system folder: the copy
+  // then switches WOW64 file-system redirection off only while it places the file there, and on
+  // again at once. Cleared by every copy line.
+  bool NativeSystemTarget = false;
   // Positive to replace Dest by NewFile, negative to keep Dest, 0 to fail the copy.
   int ConfirmOverwrite(const std::string& NewFile, const std::string& Dest);
   const TLoadFileThread* Loader() const { return loader_.get(); }

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "CommandsTestSupport.h"
+#include "foundation/WinLib.h"
 
 namespace {
 
@@ -206,6 +207,30 @@ TEST_F(Commands, DestinationHeldByARunningProgram) {
   std::string after;
   for (int i = 0; i < 50 && (after = ReadText(dest)).empty(); ++i) Sleep(100);  // until the program ends
   EXPECT_EQ(after, "old");
+}
+
+// Under WOW64 a file marked for the 64-bit system folder lands there, with redirection off only
+// while it is placed; an unmarked one lands in the 32-bit folder, and redirection is on again.
+TEST_F(Commands, NativeSystemTargetBypassesRedirectionForOneFile) {
+  if (!foundation::IsWow64()) GTEST_SKIP() << "not under WOW64";
+  Make({{"n64.dll", "native"}, {"n32.dll", "wow"}}, {});
+  const std::string system = foundation::GetSystemDir();
+  setup->OnBeforeCopy = [&](classlib::TObject*, int, std::string& dest, bool&) {
+    setup->NativeSystemTarget = dest.find("n64") != std::string::npos;
+  };
+  EXPECT_EQ(Exec("CPY:n64.dll " + system + "\\n64.dll"), 0);
+  EXPECT_EQ(Exec("CPY:n32.dll " + system + "\\n32.dll"), 0);
+  EXPECT_FALSE(setup->NativeSystemTarget);
+  // Redirected (as it is again after each copy): the 32-bit folder.
+  EXPECT_FALSE(Exists(system + "\\n64.dll"));
+  EXPECT_EQ(ReadText(system + "\\n32.dll"), "wow");
+  {
+    foundation::Wow64FsRedirectionOff off;
+    EXPECT_EQ(ReadText(system + "\\n64.dll"), "native");
+    EXPECT_FALSE(Exists(system + "\\n32.dll"));
+    DeleteFileA((system + "\\n64.dll").c_str());
+  }
+  DeleteFileA((system + "\\n32.dll").c_str());
 }
 
 // ---- Run ----
