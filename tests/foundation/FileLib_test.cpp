@@ -142,6 +142,12 @@ TEST_F(FileLibNt, RestartCarriesOutScheduledWork) {
   EXPECT_FALSE(Exists(dir / L"gone.dll"));
 }
 
+// A deletion at restart of a name that a restart-time move brings there first.
+TEST_F(FileLibNt, DeletionAtRestartOfAFutureName) {
+  EXPECT_TRUE(foundation::DeleteAtRestart(Narrow(dir / L"future.dll")));
+  EXPECT_TRUE(Pending(dir / L"future.dll", L""));
+}
+
 TEST_F(FileLibNt, DeletesFolderTrees) {
   WriteFile(dir / L"tree\\a.txt", "x");
   WriteFile(dir / L"tree\\sub\\deeper\\b.txt", "x");
@@ -429,6 +435,10 @@ TEST_F(FileLib9x, DeferredDeleteAndMoveGoToWininit) {
   EXPECT_TRUE(MoveFileOrDelay(Narrow(dir / L"moved.dll"), Narrow(dir / L"new.dll"), delayed));
   EXPECT_FALSE(delayed);
   EXPECT_EQ(ReadFile(dir / L"moved.dll"), "new");
+
+  // A deletion at restart of a name that does not exist yet is written all the same.
+  EXPECT_TRUE(foundation::DeleteAtRestart(Narrow(dir / L"later.dll")));
+  EXPECT_EQ(Entry(L"NUL"), dir / L"later.dll");
 }
 
 }  // namespace
