@@ -43,8 +43,8 @@ TEST_F(AlgorithmRegistryTest, DigestKeyIsProviderFollowedByNameInAnyCase) {
     bool Found;
   };
   const Case Cases[] = {
-      {"MD5", "Tessarine", true},  {"md5", "tessarine", true}, {"Md5", "TESSARINE", true},
-      {"MD5", "Other", false},     {"MD5", "", false},         {"", "TessarineMD5", true},
+      {"MD5", "Tessarine", true},   {"md5", "tessarine", true},  {"Md5", "TESSARINE", true},
+      {"MD5", "Other", false},      {"MD5", "", false},          {"", "TessarineMD5", true},
       {"MD5 ", "Tessarine", false}, {"SHA", "Tessarine", false}, {"", "", false},
   };
   for (const Case& C : Cases) {
@@ -58,7 +58,8 @@ TEST_F(AlgorithmRegistryTest, DigestKeyIsProviderFollowedByNameInAnyCase) {
 }
 
 TEST_F(AlgorithmRegistryTest, FirstClassUnderAKeyWinsRegardlessOfCase) {
-  RegisterMessageDigests({&ClassOf<TTaggedDigest<1>, TMessageDigest>, &ClassOf<TTaggedDigest<2>, TMessageDigest>});
+  RegisterMessageDigests(
+      {&ClassOf<TTaggedDigest<1>, TMessageDigest>, &ClassOf<TTaggedDigest<2>, TMessageDigest>});
   RegisterMessageDigests({&ClassOf<TTaggedDigest<2>, TMessageDigest>});
   TMessageDigestClass First = &ClassOf<TTaggedDigest<1>, TMessageDigest>;
   EXPECT_EQ(FindMessageDigestClass("TessarineTagged"), First);

@@ -11,7 +11,8 @@ namespace {
 template <class Base>
 class TCountedKey final : public Base {
  public:
-  TCountedKey(int& Destroyed, std::string& Order, char Tag) : Destroyed_(Destroyed), Order_(Order), Tag_(Tag) {}
+  TCountedKey(int& Destroyed, std::string& Order, char Tag)
+      : Destroyed_(Destroyed), Order_(Order), Tag_(Tag) {}
   ~TCountedKey() override {
     ++Destroyed_;
     Order_ += Tag_;

@@ -5,6 +5,7 @@
 #include "signature/AlgorithmRegistry.h"
 #include "signature/CryptixError.h"
 #include "signature/Keys.h"
+#include "tests/signature/TestData.h"
 
 namespace signature {
 namespace {
@@ -38,26 +39,16 @@ class TLoggingSignature final : public TSignature {
   }
 };
 
-template <class T>
-std::string Message(T&& Call) {
-  try {
-    Call();
-  } catch (const ECryptix& E) {
-    return E.what();
-  }
-  return "(no exception)";
-}
-
 TEST(SignatureTest, StateRulesOfThePublicOperations) {
   TLoggingSignature Sig;
   const std::vector<std::uint8_t> Data{1, 2, 3};
   const std::vector<std::uint8_t> Good{7};
-  EXPECT_EQ(Message([&] { Sig.Update(Data); }), "not initialized for signature or verification");
-  EXPECT_EQ(Message([&] { Sig.Verify(Good); }), "object not initialized for verification");
-  EXPECT_EQ(Message([&] { Sig.Sign(); }), "object not initialized for signing");
+  EXPECT_EQ(test::ErrorText([&] { Sig.Update(Data); }), "not initialized for signature or verification");
+  EXPECT_EQ(test::ErrorText([&] { Sig.Verify(Good); }), "object not initialized for verification");
+  EXPECT_EQ(test::ErrorText([&] { Sig.Sign(); }), "object not initialized for signing");
 
   TKey Bad("bad", {}, 0, 0), Key("RSA", {}, 0, 0);
-  EXPECT_EQ(Message([&] { Sig.InitVerify(Bad); }), "refused");
+  EXPECT_EQ(test::ErrorText([&] { Sig.InitVerify(Bad); }), "refused");
   EXPECT_EQ(Sig.State(), TSignature::TState::Uninitialized);
 
   Sig.InitVerify(Key);
@@ -66,14 +57,14 @@ TEST(SignatureTest, StateRulesOfThePublicOperations) {
   Sig.Update(Data, 1, 2);
   EXPECT_FALSE(Sig.Verify(Data));
   EXPECT_EQ(Sig.State(), TSignature::TState::Verify);
-  EXPECT_EQ(Message([&] { Sig.Sign(); }), "object not initialized for signing");
+  EXPECT_EQ(test::ErrorText([&] { Sig.Sign(); }), "object not initialized for signing");
 
-  EXPECT_EQ(Message([&] { Sig.InitSign(Bad); }), "refused");
+  EXPECT_EQ(test::ErrorText([&] { Sig.InitSign(Bad); }), "refused");
   EXPECT_EQ(Sig.State(), TSignature::TState::Verify);
   Sig.InitSign(Key);
   Sig.Update(Data);
   EXPECT_EQ(Sig.Sign(), Good);
-  EXPECT_EQ(Message([&] { Sig.Verify(Good); }), "object not initialized for verification");
+  EXPECT_EQ(test::ErrorText([&] { Sig.Verify(Good); }), "object not initialized for verification");
   EXPECT_EQ(Sig.Log, "Vvu2vSu3s");
 }
 
@@ -87,9 +78,9 @@ class SignatureInstanceTest : public ::testing::Test {
 };
 
 TEST_F(SignatureInstanceTest, GetInstanceChecksArgumentsThenLooksUpProviderAndName) {
-  EXPECT_EQ(Message([] { TSignature::GetInstance("", ""); }), "missing algorithm");
-  EXPECT_EQ(Message([] { TSignature::GetInstance("", "Tessarine"); }), "missing algorithm");
-  EXPECT_EQ(Message([] { TSignature::GetInstance("LOG", ""); }), "missing provider");
+  EXPECT_EQ(test::ErrorText([] { TSignature::GetInstance("", ""); }), "missing algorithm");
+  EXPECT_EQ(test::ErrorText([] { TSignature::GetInstance("", "Tessarine"); }), "missing algorithm");
+  EXPECT_EQ(test::ErrorText([] { TSignature::GetInstance("LOG", ""); }), "missing provider");
   EXPECT_NE(TSignature::GetInstance("log", "TESSARINE"), nullptr);
   EXPECT_EQ(TSignature::GetInstance("LOG", "Other"), nullptr);
   EXPECT_EQ(TSignature::GetInstance("DSA", "Tessarine"), nullptr);

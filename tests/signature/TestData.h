@@ -36,4 +36,15 @@ inline std::string Hex(const std::vector<std::uint8_t>& Bytes) {
 
 inline std::vector<std::uint8_t> Bytes(const std::string& S) { return {S.begin(), S.end()}; }
 
+// The message of the exception Call raises, or "(no exception)".
+template <class T>
+std::string ErrorText(T&& Call) {
+  try {
+    Call();
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return "(no exception)";
+}
+
 }  // namespace signature::test

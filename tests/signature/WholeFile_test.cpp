@@ -24,8 +24,8 @@ class WholeFileTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(Dir_); }
   std::string Write(const std::string& Name, const std::vector<std::uint8_t>& Bytes) {
     const fs::path P = Dir_ / Name;
-    std::ofstream(P, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
-                                              static_cast<std::streamsize>(Bytes.size()));
+    std::ofstream(P, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
     return P.string();
   }
   fs::path Dir_;
@@ -59,7 +59,8 @@ TEST_F(WholeFileTest, FileHeldOpenForWritingGivesNothingButReadersAreWelcome) {
     EXPECT_FALSE(ReadWholeFile(Name).has_value());
     CloseHandle(Writer);
   }
-  HANDLE Reader = CreateFileA(Name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE Reader =
+      CreateFileA(Name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(Reader, INVALID_HANDLE_VALUE);
   EXPECT_EQ(ReadWholeFile(Name), (std::vector<std::uint8_t>{1, 2, 3}));
   CloseHandle(Reader);

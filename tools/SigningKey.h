@@ -1,0 +1,57 @@
+// Key material for signing the resource library at build time: a throwaway RSA key of the shape
+// the setup program expects (an odd 80-bit public exponent, a 1024-bit modulus), its key file, and
+// the MD5/RSA/PKCS#1 signature of a file's bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "signature/Integers.h"
+#include "signature/RSAKeys.h"
+
+namespace tools {
+
+// Fills its buffer with random bytes.
+using TRandomBytes = std::function<void(std::span<std::uint8_t>)>;
+
+// A key file, a key of the wrong shape, or a signature that does not verify.
+class SigningError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TSigningKey {
+  std::unique_ptr<signature::TBaseRSAPublicKey> Public;
+  std::unique_ptr<signature::TRawRSAPrivateKey> Private;
+};
+
+inline constexpr int kModulusBits = 1024;
+inline constexpr int kExponentBits = 80;
+// The public-key blob: MPI(e) MPI(n) of the shape above.
+inline constexpr std::size_t kKeyBlobSize = 2 + kExponentBits / 8 + 2 + kModulusBits / 8;
+inline constexpr std::size_t kSignatureSize = kModulusBits / 8;
+
+// Miller-Rabin with Rounds random bases (Menezes et al., Handbook of Applied Cryptography,
+// Algorithm 4.24), after trial division by the small primes.
+bool IsProbablePrime(const signature::TInteger& X, int Rounds, const TRandomBytes& Random);
+// A random prime of exactly Bits bits whose two top bits are set, so that the product of two such
+// primes has exactly 2 * Bits bits.
+signature::TInteger RandomPrime(int Bits, const TRandomBytes& Random);
+// A new key with a ModulusBits-bit modulus and a random odd ExponentBits-bit public exponent.
+TSigningKey MakeSigningKey(int ModulusBits, int ExponentBits, const TRandomBytes& Random);
+
+// Key file: the public encoding MPI(e) MPI(n), then the private one MPI(d) MPI(p) MPI(q) MPI(u).
+std::vector<std::uint8_t> EncodeKeyFile(const TSigningKey& Key);
+// Reads a key file; raises SigningError when it is malformed or p * q differs from n.
+TSigningKey DecodeKeyFile(std::span<const std::uint8_t> Bytes);
+// Raises SigningError unless Key has the shape of the setup program's key.
+void CheckKeyShape(const TSigningKey& Key);
+
+// The MD5/RSA/PKCS#1 signature of Data, as long as the modulus. MD5 must be registered.
+std::vector<std::uint8_t> SignBytes(const TSigningKey& Key, std::span<const std::uint8_t> Data);
+
+}  // namespace tools
