@@ -70,6 +70,11 @@ TEST(WizardSilent, ASuccessfulRunInstallsEverythingAndEndsWithZero) {
   EXPECT_TRUE(Exists(RebootMarker()));
   RunResult again = Silent({});
   EXPECT_EQ(static_cast<int>(again.exitCode), -116);
+  // The restart carries out what was left for it: the marker and the old program go.
+  RunResult restart = RunProgram("wineboot.exe -r", {}, kBoundMs, [](const PROCESS_INFORMATION&) {});
+  EXPECT_TRUE(restart.ended);
+  EXPECT_FALSE(Exists(RebootMarker()));
+  EXPECT_FALSE(Exists(dir + "\\DemoSetup.exe"));
   Clean();
 }
 
