@@ -174,6 +174,27 @@ TEST_F(PKCS1Test, ShortestModulusTakesNoFillerAndOneByteLessIsRefused) {
   }
 }
 
+// On a 40-byte modulus the filler is 3 bytes long; a block whose filler is one byte short (and so
+// one byte shorter as a whole) is refused, as are the block types other than 01.
+TEST_F(PKCS1Test, RejectsAShortFillerOnASmallModulus) {
+  std::mt19937 Rng(Seed);
+  const tools::TSigningKey Small = test::KeyFromPrimeSizes(160, 160, Rng);
+  const TBaseRSAPrivateKey& Pri = *Small.Private;
+  const std::size_t k = static_cast<std::size_t>(Pri.GetN().ByteSize());
+  ASSERT_EQ(k, 40u);
+  auto RawSignSmall = [&](const TBytes& Block) {
+    return IntegerToBigEndian(*TRSAAlgorithm::RSA(FromBytes(Block), Pri.GetN(), Pri.GetD()), k);
+  };
+  const TBytes Msg = Bytes("x"), D = Md5Of(Msg);
+  EXPECT_TRUE(Verify(*Small.Public, Msg, RawSignSmall(Encoding(k, kMD5Prefix, D)))) << "seed " << Seed;
+  TBytes Short = Encoding(k - 1, kMD5Prefix, D);
+  Short.insert(Short.begin(), 0x00);
+  EXPECT_FALSE(Verify(*Small.Public, Msg, RawSignSmall(Short))) << "seed " << Seed;
+  TBytes NoFiller = Encoding(k - 3, kMD5Prefix, D);
+  NoFiller.insert(NoFiller.begin(), 3, 0x00);
+  EXPECT_FALSE(Verify(*Small.Public, Msg, RawSignSmall(NoFiller))) << "seed " << Seed;
+}
+
 TEST_F(PKCS1Test, EngineStartsOverAfterEachMessageAndReinitialisationForgetsTheSigner) {
   const tools::TSigningKey Other = tools::MakeSigningKey(512, 80, [](std::span<std::uint8_t> Out) {
     static std::mt19937 Rng(99);
