@@ -8,6 +8,7 @@
 
 #include "engine/Journal.h"
 #include "foundation/RegLib.h"
+#include "foundation/WinLib.h"
 #include "tests/engine/MsiStandin.h"
 #include "tests/engine/WizardDemoRun.h"
 
@@ -133,7 +134,9 @@ TEST(WizardInteractive, AUserInstallsAndTheInstalledCopyRemovesTheProduct) {
 
   const std::vector<Step> uninstall = {
       {"&Next", "07-uninstall-welcome", {"&Next"}},
-      {"Uninstallation successful!", "08-uninstall-finish", {"&Finish"}},
+      // The running copy goes at the next restart, so the restart is offered: later, since a
+      // test never restarts anything.
+      {"Uninstallation successful!", "08-uninstall-finish", {"Restart the computer later", "&Finish"}},
   };
   RunResult u = RunDriven("\"" + dir + "\\DemoSetup.exe\" /u", uninstall, done);
   ASSERT_TRUE(u.ended) << "stopped after step " << done;
@@ -143,6 +146,7 @@ TEST(WizardInteractive, AUserInstallsAndTheInstalledCopyRemovesTheProduct) {
   EXPECT_FALSE(Exists(dir + "\\data\\tool.dat"));
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", "none"), "none");
   EXPECT_FALSE(engine::journal::KeyExists("SOFTWARE\\VEMK\\Installer\\Demo Suite"));
+  EXPECT_TRUE(Exists(foundation::GetWindowsDir() + "\\Demo Suite1.0.0.0"));  // the restart marker
 }
 
 }  // namespace
