@@ -16,6 +16,8 @@ using namespace classlib;
 
 namespace {
 
+bool AcceptableFolder(const std::string& folder) { return folder.find(',') == std::string::npos; }
+
 TSetup* EngineOf(const TSetupUI& frame) { return dynamic_cast<TSetup*>(frame.Owner()); }
 
 // Result texts by Mode mod 4: {failure, success}.
@@ -169,6 +171,12 @@ std::string TSetupUI::GetResultText() const {
 }
 
 void TSetupUI::btnNextClick(TObject* Sender) {
+  // Script lines split their arguments at ",": a folder with one cannot be installed to. The
+  // wizard stays on the folder page (a silent run ends there as a failure).
+  if (PageName(PageIndex) == "SelectFolder" && !AcceptableFolder(TargetDir)) {
+    FailSilentRun();
+    return;
+  }
   TargetPage = PageName(PageIndex + 1);
   if (OnBtnClick) OnBtnClick(Sender, bsNext, PageName(PageIndex), TargetPage);
   GoNext();
@@ -290,7 +298,7 @@ void TSetupUI::rbAcceptClick(TObject*) { btnNext->SetEnabled(rbAccept->Checked()
 void TSetupUI::btnBrowseClick(TObject*) {
   if (!fdTar->Execute()) return;
   const std::string folder = fdTar->GetDirectory();
-  if (folder.size() <= 3) return;
+  if (folder.size() <= 3 || !AcceptableFolder(folder)) return;
   TargetDir = folder;
   lblTar->SetCaption(folder);
 }

@@ -145,6 +145,20 @@ TEST_F(WizardFlow, BrowsingIsOffOnceTheFolderPageWasLeftWithNext) {
   EXPECT_FALSE(F().btnBrowse->Enabled());
 }
 
+TEST_F(WizardFlow, AFolderWithACommaIsRefusedOnTheFolderPage) {
+  Start({});
+  F().btnNext->Click();
+  F().btnNext->Click();
+  ASSERT_EQ(Page(), "SelectFolder");
+  F().TargetDir = "C:\\Program Files\\A,B";
+  F().btnNext->Click();
+  EXPECT_EQ(Page(), "SelectFolder");
+  EXPECT_FALSE(journal::Read(setup->SetupLogPath(), "SelectFolder").has_value());
+  F().TargetDir = "C:\\Program Files\\AB";
+  F().btnNext->Click();
+  EXPECT_EQ(Page(), "Finish");
+}
+
 TEST_F(WizardFlow, TheModifyPageSwitchesTheModeOnlyWhenAnotherRadioIsChosen) {
   Start({"/m"});
   F().btnNext->Click();
