@@ -117,10 +117,37 @@ bool LimbsMulSubNarrow(Limb* W, const Limb* V, std::int32_t N, Limb Q);
 Limb LimbsDivWord(Limb* R, Limb D, std::int32_t& N);
 Limb LimbsModWord(const Limb* R, Limb D, std::int32_t N);
 
+// U1:U0 divided by the normalised word D (top bit set) with U1 < D, through its reciprocal
+// V = floor((B^2 - 1) / D) - B for the word base B, instead of a hardware division (Moller and
+// Granlund, "Improved division by invariant integers", 2011, Algorithm 4). Double is the type
+// of twice the word width.
+template <class Word, class Double>
+inline Word DivideByReciprocal(Word U1, Word U0, Word D, Word V, Word& R) {
+  constexpr int Bits = 8 * sizeof(Word);
+  const Double Q = static_cast<Double>(V) * U1 + ((static_cast<Double>(U1) << Bits) | U0);
+  Word Q1 = static_cast<Word>(Q >> Bits) + 1;
+  const auto Q0 = static_cast<Word>(Q);
+  Word Rem = static_cast<Word>(U0 - Q1 * D);
+  if (Rem > Q0) {
+    --Q1;
+    Rem += D;
+  }
+  if (Rem >= D) {
+    ++Q1;
+    Rem -= D;
+  }
+  R = Rem;
+  return Q1;
+}
+
 // ---- Internal steps ---------------------------------------------------------------------------
 // Long division of magnitudes, |A| > |B|, B at least two limbs: remainder into A, quotient into
-// B, both in normal form without sign (Knuth vol. 2, 4.3.1 Algorithm D).
-void DivideCore(TInteger& A, TInteger& B);
+// B, both in normal form without sign (Knuth vol. 2, 4.3.1 Algorithm D). Without AllowWide the
+// 32-bit form runs everywhere: the reference of the 64-bit one.
+void DivideCore(TInteger& A, TInteger& B, bool AllowWide = true);
+// The 64-bit word form: |A| by |Divisor| (at least three limbs), remainder into A, quotient into
+// the empty Quotient. False, with nothing changed, where it is not available or not suited.
+bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger& Quotient);
 // Cofactors of several Euclid steps on the leading bits of X >= Y >= 0 (Lehmer, with
 // Jebelean's exactness condition); false when none can be taken.
 bool LehmerStep(const TInteger& X, const TInteger& Y, std::int64_t& A, std::int64_t& B, std::int64_t& C,

@@ -27,18 +27,21 @@ Limb LimbsModWord(const Limb* R, Limb D, std::int32_t N) {
 
 namespace {
 
+// The reciprocal of a normalised divisor limb D (top bit set): floor((2^64 - 1) / D) - 2^32.
+Limb Reciprocal(Limb D) { return static_cast<Limb>(~std::uint64_t{0} / D - (std::uint64_t{1} << 32)); }
+
 // The quotient digit estimated from the top three window limbs and the top two divisor limbs,
-// corrected until it is at most one too large (Knuth vol. 2, 4.3.1 Algorithm D, steps D3).
-Limb EstimateQuotient(Limb U0, Limb U1, Limb U2, Limb D1, Limb D2) {
+// corrected until it is at most one too large (Knuth vol. 2, 4.3.1 Algorithm D, step D3).
+Limb EstimateQuotient(Limb U0, Limb U1, Limb U2, Limb D1, Limb D2, Limb V1) {
   std::uint64_t Q, R;
   if (U0 == D1) {
     Q = 0xFFFFFFFFu;
     R = static_cast<std::uint64_t>(U1) + D1;
     if (R >> 32) return static_cast<Limb>(Q);
   } else {
-    const std::uint64_t Top = (static_cast<std::uint64_t>(U0) << 32) | U1;
-    Q = Top / D1;
-    R = Top % D1;
+    Limb Rem;
+    Q = DivideByReciprocal<Limb, std::uint64_t>(U0, U1, D1, V1, Rem);
+    R = Rem;
   }
   while (static_cast<std::uint64_t>(D2) * Q > ((R << 32) | U2)) {
     --Q;
@@ -50,12 +53,11 @@ Limb EstimateQuotient(Limb U0, Limb U1, Limb U2, Limb D1, Limb D2) {
 
 }  // namespace
 
-// Knuth vol. 2, 4.3.1 Algorithm D. The dividend's array receives the remainder, the divisor
-// object the quotient; the divisor's value is consumed.
-void DivideCore(TInteger& A, TInteger& B) {
-  TInteger& T = UVZero();
-  UVHolder Hold(T);
-  ISwap(B, T);  // T holds the divisor, B is empty and receives the quotient
+namespace {
+
+// Knuth vol. 2, 4.3.1 Algorithm D on 32-bit limbs: |A| by the divisor in T, quotient into the
+// empty B. T's value is consumed (left normalised).
+void DivideNarrow(TInteger& A, TInteger& T, TInteger& B) {
   const std::int32_t N = T.Count();
   std::int32_t M = A.Count();
   IA::SetMem(B, static_cast<std::int64_t>(M) - N + 2);
@@ -71,11 +73,11 @@ void DivideCore(TInteger& A, TInteger& B) {
     if (U[M] != 0) ++M;
     LimbsShl(V, S, N);
   }
-  const Limb D1 = V[N - 1], D2 = V[N - 2];
+  const Limb D1 = V[N - 1], D2 = V[N - 2], V1 = Reciprocal(D1);
   if (U[M - 1] >= D1) ++M;  // the zero limb above becomes the top of the first window
   const std::int32_t QLen = M - N;
   for (std::int32_t J = QLen; J >= 1; --J) {
-    Limb Digit = EstimateQuotient(U[M - 1], U[M - 2], U[M - 3], D1, D2);
+    Limb Digit = EstimateQuotient(U[M - 1], U[M - 2], U[M - 3], D1, D2, V1);
     Limb* W = U + (J - 1);
     if (Digit != 0 && LimbsMulSub(W, V, N, Digit)) {
       // D6: the estimate was one too large; add the divisor back.
@@ -95,6 +97,17 @@ void DivideCore(TInteger& A, TInteger& B) {
   // Limbs above the new lengths are zero: the window tops were cleared step by step.
   IA::N(A) = RN;
   IA::N(B) = QN;
+}
+
+}  // namespace
+
+// The dividend's array receives the remainder, the divisor object the quotient; the divisor's
+// value is consumed. The 64-bit word form runs where the compiler has 128-bit products.
+void DivideCore(TInteger& A, TInteger& B, bool AllowWide) {
+  TInteger& T = UVZero();
+  UVHolder Hold(T);
+  ISwap(B, T);  // T holds the divisor, B is empty and receives the quotient
+  if (!AllowWide || !DivideWide(A, T, B)) DivideNarrow(A, T, B);
   IA::Neg(A) = false;
   IA::Neg(B) = false;
 }

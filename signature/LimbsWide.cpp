@@ -153,26 +153,25 @@ void LimbsSqrAcc(Limb* D, const Limb* X, std::int32_t N) {
 }
 
 bool LimbsMulSub(Limb* W, const Limb* V, std::int32_t N, Limb Q) {
-  std::uint64_t Carry = 0;  // below 2^32 throughout
-  std::uint64_t Borrow = 0;
+  // One carry chain: each step's borrow is folded into the product carry, which stays below
+  // 2^33 since Q has 32 bits (the form of GMP's mpn_submul_1).
+  std::uint64_t Carry = 0;
   std::int32_t I = 0;
   for (; I + 1 < N; I += 2) {
     const Wide P = static_cast<Wide>(Q) * Load(V + I) + Carry;
     const auto Lo = static_cast<std::uint64_t>(P);
-    Carry = static_cast<std::uint64_t>(P >> 64);
     const std::uint64_t Cur = Load(W + I);
-    const std::uint64_t D = Cur - Lo - Borrow;
-    Borrow = (Cur < Lo || Cur - Lo < Borrow) ? 1 : 0;
-    Store(W + I, D);
+    Store(W + I, Cur - Lo);
+    Carry = static_cast<std::uint64_t>(P >> 64) + (Cur < Lo ? 1 : 0);
   }
   if (I < N) {
     const std::uint64_t P = static_cast<std::uint64_t>(Q) * V[I] + Carry;
-    Carry = P >> 32;
-    const std::uint64_t D = static_cast<std::uint64_t>(W[I]) - static_cast<Limb>(P) - Borrow;
-    W[I] = static_cast<Limb>(D);
-    Borrow = D >> 63;
+    const auto Lo = static_cast<Limb>(P);
+    const Limb Cur = W[I];
+    W[I] = Cur - Lo;
+    Carry = (P >> 32) + (Cur < Lo ? 1 : 0);
   }
-  const std::uint64_t D = static_cast<std::uint64_t>(W[N]) - Carry - Borrow;
+  const std::uint64_t D = static_cast<std::uint64_t>(W[N]) - Carry;
   W[N] = static_cast<Limb>(D);
   return (D >> 63) != 0;
 }

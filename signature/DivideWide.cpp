@@ -1,0 +1,135 @@
+// Long division on 64-bit words, two limbs at a time, where the compiler has 128-bit products
+// (x86-64; the i686 product build uses the 32-bit form, which is this one's reference).
+// Knuth vol. 2, 4.3.1 Algorithm D, with the quotient digit from a precomputed reciprocal
+// (Moller and Granlund, "Improved division by invariant integers", 2011, Algorithm 4).
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "signature/IntegersCore.h"
+
+namespace signature {
+
+#if defined(__SIZEOF_INT128__)
+
+namespace {
+
+using Word = std::uint64_t;
+using Wide = unsigned __int128;
+
+// The words of a limb run; an odd top limb gets a zero partner.
+void ToWords(const Limb* L, std::int32_t N, Word* W) {
+  for (std::int32_t I = 0; 2 * I < N; ++I)
+    W[I] = L[2 * I] | (2 * I + 1 < N ? static_cast<Word>(L[2 * I + 1]) << 32 : 0);
+}
+
+// W[0..N] shifted left by S (0 < S < 64) over N words, the overflow into W[N].
+void ShiftLeft(Word* W, std::int32_t N, unsigned S) {
+  W[N] = W[N - 1] >> (64 - S);
+  for (std::int32_t I = N - 1; I > 0; --I) W[I] = (W[I] << S) | (W[I - 1] >> (64 - S));
+  W[0] <<= S;
+}
+
+// The digit from the window's top three words, at most one too large after the correction.
+Word Estimate(const Word* Top, Word D1, Word D2, Word V1) {
+  Word Q, R;
+  if (Top[2] == D1) {
+    Q = ~Word{0};
+    R = Top[1] + D1;
+    if (R < D1) return Q;  // the remainder overflowed: no correction needed
+  } else {
+    Q = DivideByReciprocal<Word, Wide>(Top[2], Top[1], D1, V1, R);
+  }
+  while (static_cast<Wide>(Q) * D2 > ((static_cast<Wide>(R) << 64) | Top[0])) {
+    --Q;
+    R += D1;
+    if (R < D1) break;
+  }
+  return Q;
+}
+
+// W[0..N] -= Q * V[0..N); true when it borrowed out of W[N].
+bool MulSub(Word* W, const Word* V, std::int32_t N, Word Q) {
+  Word Carry = 0;
+  for (std::int32_t I = 0; I < N; ++I) {
+    const Wide P = static_cast<Wide>(Q) * V[I] + Carry;
+    const auto Lo = static_cast<Word>(P);
+    Carry = static_cast<Word>(P >> 64) + (W[I] < Lo ? 1 : 0);
+    W[I] -= Lo;
+  }
+  const bool Borrow = W[N] < Carry;
+  W[N] -= Carry;
+  return Borrow;
+}
+
+void AddBack(Word* W, const Word* V, std::int32_t N) {
+  Word Carry = 0;
+  for (std::int32_t I = 0; I < N; ++I) {
+    const Wide S = static_cast<Wide>(W[I]) + V[I] + Carry;
+    W[I] = static_cast<Word>(S);
+    Carry = static_cast<Word>(S >> 64);
+  }
+  W[N] = 0;  // the carry out cancels the borrow of the subtraction
+}
+
+// Words back into an integer's limbs within its capacity, trimmed to normal form.
+void FromWords(TInteger& A, const Word* W, std::int32_t Words) {
+  Limb* L = IntegerAccess::L(A);
+  std::memset(L, 0, static_cast<std::size_t>(A.Capacity()) * sizeof(Limb));
+  std::int32_t N = 0;
+  for (std::int32_t I = 0; I < Words; ++I) {
+    L[2 * I] = static_cast<Limb>(W[I]);
+    if (2 * I + 1 < A.Capacity()) L[2 * I + 1] = static_cast<Limb>(W[I] >> 32);
+    if (W[I] != 0) N = 2 * I + ((W[I] >> 32) ? 2 : 1);
+  }
+  IntegerAccess::N(A) = N;
+}
+
+}  // namespace
+
+bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger& Quotient) {
+  if (Divisor.Count() < 3) return false;
+  const std::int32_t N = (Divisor.Count() + 1) / 2, M = (A.Count() + 1) / 2;
+  thread_local std::vector<Word> UBuf, VBuf, QBuf;
+  UBuf.assign(static_cast<std::size_t>(M) + 1, 0);
+  VBuf.assign(static_cast<std::size_t>(N) + 1, 0);
+  QBuf.assign(static_cast<std::size_t>(M - N) + 1, 0);
+  Word* U = UBuf.data();
+  Word* V = VBuf.data();
+  ToWords(A.Limbs(), A.Count(), U);
+  ToWords(Divisor.Limbs(), Divisor.Count(), V);
+  // D1: normalise so that the divisor's top bit is set; the dividend gains its top word.
+  const auto S = static_cast<unsigned>(std::countl_zero(V[N - 1]));
+  if (S > 0) {
+    ShiftLeft(U, M, S);
+    ShiftLeft(V, N, S);  // no overflow: S is the divisor's count of leading zeros
+  }
+  const Word D1 = V[N - 1], D2 = V[N - 2];
+  const Word V1 = static_cast<Word>(~Wide{0} / D1 - (Wide{1} << 64));
+  for (std::int32_t J = M - N; J >= 0; --J) {
+    Word* W = U + J;
+    Word Q = Estimate(W + N - 2, D1, D2, V1);
+    if (Q != 0 && MulSub(W, V, N, Q)) {
+      --Q;  // D6: one too large; add the divisor back
+      AddBack(W, V, N);
+    }
+    QBuf[static_cast<std::size_t>(J)] = Q;
+    HITCheckPoll(&A, &Quotient);  // an abort clears dividend and quotient
+  }
+  if (S > 0) {
+    for (std::int32_t I = 0; I + 1 < N; ++I) U[I] = (U[I] >> S) | (U[I + 1] << (64 - S));
+    U[N - 1] >>= S;
+  }
+  IntegerAccess::SetMem(Quotient, 2 * (static_cast<std::int64_t>(M) - N + 1));
+  FromWords(Quotient, QBuf.data(), M - N + 1);
+  FromWords(A, U, N);
+  return true;
+}
+
+#else
+
+bool DivideWide(TInteger&, const TInteger&, TInteger&) { return false; }
+
+#endif
+
+}  // namespace signature
