@@ -46,6 +46,7 @@ TEST(BlockMessageDigestTest, StagesInputInWholeBlocks) {
   EXPECT_EQ(D.BitCount(), 72);
   EXPECT_EQ(D.Digest(), Bytes("i"));
   EXPECT_EQ(D.FinishCount, 1);
+  EXPECT_EQ(D.GetDigestLength(), 0);  // the base's length: this class does not say
 
   TRecordingDigest Exact;
   Exact.Update(Bytes("wxyz"));
