@@ -49,13 +49,14 @@ Word Estimate(const Word* Top, Word D1, Word D2, Word V1) {
 }
 
 // W[0..N] -= Q * V[0..N); true when it borrowed out of W[N].
-bool MulSub(Word* W, const Word* V, std::int32_t N, Word Q) {
+bool MulSub(Word* __restrict W, const Word* __restrict V, std::int32_t N, Word Q) {
   Word Carry = 0;
   for (std::int32_t I = 0; I < N; ++I) {
     const Wide P = static_cast<Wide>(Q) * V[I] + Carry;
     const auto Lo = static_cast<Word>(P);
-    Carry = static_cast<Word>(P >> 64) + (W[I] < Lo ? 1 : 0);
-    W[I] -= Lo;
+    const Word Cur = W[I];
+    W[I] = Cur - Lo;
+    Carry = static_cast<Word>(P >> 64) + (Cur < Lo ? 1 : 0);
   }
   const bool Borrow = W[N] < Carry;
   W[N] -= Carry;
