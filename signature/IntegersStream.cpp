@@ -1,7 +1,13 @@
 // The stream and file forms of TInteger: the signed limb count, the limbs and their checksum,
 // little-endian; the file form puts the header "HIT Integer " in front.
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <sstream>
+#if defined(_WIN32)
+#include <share.h>
+#endif
 #include <istream>
 #include <ostream>
 
@@ -101,9 +107,28 @@ void TInteger::SaveToFile(const std::string& FileName) const {
   if (!File) throw std::ios_base::failure(Op("SaveToFile") + ": write failed \"" + FileName + "\"");
 }
 
+namespace {
+
+// The whole file, read while other writers are denied where the system can deny them.
+std::string ReadWholeFile(const std::string& FileName) {
+#if defined(_WIN32)
+  std::FILE* F = _fsopen(FileName.c_str(), "rb", _SH_DENYWR);
+#else
+  std::FILE* F = std::fopen(FileName.c_str(), "rb");
+#endif
+  if (F == nullptr) throw std::ios_base::failure("Cannot open file \"" + FileName + "\"");
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> Owner(F, &std::fclose);
+  std::string Data;
+  char Buffer[65536];
+  for (std::size_t K; (K = std::fread(Buffer, 1, sizeof Buffer, F)) > 0;) Data.append(Buffer, K);
+  if (std::ferror(F)) throw std::ios_base::failure("Cannot read file \"" + FileName + "\"");
+  return Data;
+}
+
+}  // namespace
+
 void TInteger::LoadFromFile(const std::string& FileName) {
-  std::ifstream File(FileName, std::ios::binary);
-  if (!File) throw std::ios_base::failure("Cannot open file \"" + FileName + "\"");
+  std::istringstream File(ReadWholeFile(FileName), std::ios::binary);
   char Header[FileHeaderSize];
   if (!File.read(Header, FileHeaderSize) || std::memcmp(Header, FileHeader, FileHeaderSize) != 0)
     RaiseFileError(Op("LoadFromFile"), FileName);

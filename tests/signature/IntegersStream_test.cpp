@@ -110,6 +110,10 @@ TEST_F(IntegersFile, RoundTripAndErrors) {
   TInteger C(5);
   EXPECT_THROW(C.LoadFromFile(Path), EHITFileError);
   EXPECT_EQ(C.Count(), 0);
+  std::remove(Path.c_str());
+  TInteger D(6);
+  EXPECT_THROW(D.LoadFromFile(Path), std::ios_base::failure);  // no file: the file layer's error
+  EXPECT_TRUE(IEqual(D, 6));
 }
 
 }  // namespace
