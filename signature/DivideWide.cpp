@@ -88,7 +88,7 @@ void FromWords(TInteger& A, const Word* W, std::int32_t Words) {
 
 }  // namespace
 
-bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger& Quotient) {
+bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger* Quotient) {
   if (Divisor.Count() < 3) return false;
   const std::int32_t N = (Divisor.Count() + 1) / 2, M = (A.Count() + 1) / 2;
   thread_local std::vector<Word> UBuf, VBuf, QBuf;
@@ -115,21 +115,23 @@ bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger& Quotient) {
       AddBack(W, V, N);
     }
     QBuf[static_cast<std::size_t>(J)] = Q;
-    HITCheckPoll(&A, &Quotient);  // an abort clears dividend and quotient
+    HITCheckPoll(&A, Quotient);  // an abort clears dividend and quotient
   }
   if (S > 0) {
     for (std::int32_t I = 0; I + 1 < N; ++I) U[I] = (U[I] >> S) | (U[I + 1] << (64 - S));
     U[N - 1] >>= S;
   }
-  IntegerAccess::SetMem(Quotient, 2 * (static_cast<std::int64_t>(M) - N + 1));
-  FromWords(Quotient, QBuf.data(), M - N + 1);
+  if (Quotient != nullptr) {
+    IntegerAccess::SetMem(*Quotient, 2 * (static_cast<std::int64_t>(M) - N + 1));
+    FromWords(*Quotient, QBuf.data(), M - N + 1);
+  }
   FromWords(A, U, N);
   return true;
 }
 
 #else
 
-bool DivideWide(TInteger&, const TInteger&, TInteger&) { return false; }
+bool DivideWide(TInteger&, const TInteger&, TInteger*) { return false; }
 
 #endif
 

@@ -146,8 +146,9 @@ inline Word DivideByReciprocal(Word U1, Word U0, Word D, Word V, Word& R) {
 // 32-bit form runs everywhere: the reference of the 64-bit one.
 void DivideCore(TInteger& A, TInteger& B, bool AllowWide = true);
 // The 64-bit word form: |A| by |Divisor| (at least three limbs), remainder into A, quotient into
-// the empty Quotient. False, with nothing changed, where it is not available or not suited.
-bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger& Quotient);
+// the empty Quotient unless it is null; the divisor is not changed. False, with nothing changed,
+// where it is not available or not suited.
+bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger* Quotient);
 // Cofactors of several Euclid steps on the leading bits of X >= Y >= 0 (Lehmer, with
 // Jebelean's exactness condition); false when none can be taken.
 bool LehmerStep(const TInteger& X, const TInteger& Y, std::int64_t& A, std::int64_t& B, std::int64_t& C,

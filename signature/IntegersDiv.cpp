@@ -107,7 +107,7 @@ void DivideCore(TInteger& A, TInteger& B, bool AllowWide) {
   TInteger& T = UVZero();
   UVHolder Hold(T);
   ISwap(B, T);  // T holds the divisor, B is empty and receives the quotient
-  if (!AllowWide || !DivideWide(A, T, B)) DivideNarrow(A, T, B);
+  if (!AllowWide || !DivideWide(A, T, &B)) DivideNarrow(A, T, B);
   IA::Neg(A) = false;
   IA::Neg(B) = false;
 }
@@ -126,10 +126,13 @@ void IMod(TInteger& A, const TInteger& B) {
       IA::L(A)[0] = R;
     }
   } else if (C > 0) {
-    TInteger& T = UVCopy(B);
-    UVHolder Hold(T);
     const bool Sign = A.Negative();
-    DivideCore(A, T);
+    // The word form leaves the divisor alone and skips the quotient; the limb form consumes a copy.
+    if (!DivideWide(A, B, nullptr)) {
+      TInteger& T = UVCopy(B);
+      UVHolder Hold(T);
+      DivideCore(A, T);
+    }
     if (A.Count() == 0) {
       A.Clear();
     } else {
