@@ -162,7 +162,8 @@ void TSetupUI::CreateFolderAndInstall() {
   btnBrowse->OnClick = [this](TObject* s) { btnBrowseClick(s); };
 
   lblProc = &Make<TStaticText>(*this, tsInstall, "lblProc", kLeftColumn, 27, 380, 20);
-  sts = &Make<TStaticText>(*this, tsInstall, "sts", kLeftColumn, 120, 380, 20);
+  // Two lines: a status names a whole destination path.
+  sts = &Make<TStaticText>(*this, tsInstall, "sts", kLeftColumn, 120, 380, 32);
   pgb = &Make<TProgressBar>(*this, tsInstall, "pgb", kLeftColumn, 148, 380, 18);
 }
 

@@ -6,6 +6,7 @@
 //   DEMO_REBOOT=1          the run asks for a restart at the end
 //   DEMO_FREE_CLUSTERS=n   the install drive reports n free clusters of 4 KB
 //   DEMO_THROW_DONE=1      the engine's OnDone handler raises an error
+//   DEMO_SLOW=1            every status line stays for a second (the Install page can be seen)
 #include <windows.h>
 
 #include <cstdlib>
@@ -69,6 +70,15 @@ void Configure(TSetup& setup) {
     texts.Add("");
     texts.Add("This test product may be installed and removed freely.");
   });
+  if (EnvFlag("DEMO_SLOW")) {
+    setup.OnGetStatus = [](classlib::TObject*, int, std::string&) {
+      const DWORD end = GetTickCount() + 1000;
+      while (GetTickCount() < end) {
+        classlib::Application().ProcessMessages();
+        Sleep(20);
+      }
+    };
+  }
   if (EnvFlag("DEMO_THROW_DONE")) setup.OnDone = [](classlib::TObject*) { throw std::runtime_error("done failed"); };
 
   TSetupUI& frame = setup.Frame();

@@ -89,7 +89,8 @@ bool Drive(const PROCESS_INFORMATION& pi, const std::vector<Step>& steps, std::s
 
 RunResult RunDriven(const std::string& commandLine, const std::vector<Step>& steps, std::size_t& done) {
   done = 0;
-  return RunProgram(commandLine, {}, 40000, [&](const PROCESS_INFORMATION& pi) { Drive(pi, steps, done); });
+  // Slow status lines keep the Install page on show long enough for its picture.
+  return RunProgram(commandLine, {{"DEMO_SLOW", "1"}}, 40000, [&](const PROCESS_INFORMATION& pi) { Drive(pi, steps, done); });
 }
 
 TEST(WizardInteractive, AUserInstallsAndTheInstalledCopyRemovesTheProduct) {
@@ -99,7 +100,8 @@ TEST(WizardInteractive, AUserInstallsAndTheInstalledCopyRemovesTheProduct) {
       {"&Next", "01-welcome", {"&Next"}},
       {"License agreement", "02-license", {"Accept", "&Next"}},
       {"Select destination folder", "03-folder", {"&Next"}},
-      {"Installation successful!", "04-finish", {"&Finish"}},
+      {"Installing...", "04-install", {}},
+      {"Installation successful!", "05-finish", {"&Finish"}},
   };
   std::size_t done = 0;
   RunResult r = RunDriven("\"" + program + "\"", install, done);
@@ -123,9 +125,9 @@ TEST(WizardInteractive, AUserInstallsAndTheInstalledCopyRemovesTheProduct) {
   // it with Cancel changes nothing.
   ASSERT_TRUE(setuptest::InstallMsiStandin());
   const std::vector<Step> modify = {
-      {"&Next", "05-repair-welcome", {"&Next"}},
+      {"&Next", "06-repair-welcome", {"&Next"}},
       {"Repair errors in the program. This option fixes missing or corrupt files, shortcuts, and registry entries.",
-       "06-modify", {"&Cancel"}},
+       "07-modify", {"&Cancel"}},
   };
   RunResult m = RunDriven("\"" + dir + "\\DemoSetup.exe\" /m", modify, done);
   EXPECT_TRUE(m.ended);
@@ -133,10 +135,10 @@ TEST(WizardInteractive, AUserInstallsAndTheInstalledCopyRemovesTheProduct) {
   EXPECT_TRUE(Exists(dir + "\\readme.txt"));
 
   const std::vector<Step> uninstall = {
-      {"&Next", "07-uninstall-welcome", {"&Next"}},
+      {"&Next", "08-uninstall-welcome", {"&Next"}},
       // The running copy goes at the next restart, so the restart is offered: later, since a
       // test never restarts anything.
-      {"Uninstallation successful!", "08-uninstall-finish", {"Restart the computer later", "&Finish"}},
+      {"Uninstallation successful!", "09-uninstall-finish", {"Restart the computer later", "&Finish"}},
   };
   RunResult u = RunDriven("\"" + dir + "\\DemoSetup.exe\" /u", uninstall, done);
   ASSERT_TRUE(u.ended) << "stopped after step " << done;
