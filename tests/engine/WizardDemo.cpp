@@ -3,6 +3,7 @@
 //
 // Test settings come from environment variables, read only by this program:
 //   DEMO_FAIL=1            the script ends with a line that fails
+//   DEMO_NO_ROLLBACK=1     a failing line is not rolled back
 //   DEMO_REBOOT=1          the run asks for a restart at the end
 //   DEMO_FREE_CLUSTERS=n   the install drive reports n free clusters of 4 KB
 //   DEMO_THROW_DONE=1      the engine's OnDone handler raises an error
@@ -49,7 +50,7 @@ void Configure(TSetup& setup) {
   props.ProductVersion = wizarddemo::kVersion;
   props.Provider = wizarddemo::kProvider;
   props.ModifyEnabled = false;
-  props.AutoRoolback = true;
+  props.AutoRoolback = !EnvFlag("DEMO_NO_ROLLBACK");
   props.Reboot = EnvFlag("DEMO_REBOOT");
   for (int v = foundation::wvWin2000P; v < foundation::kWin32VersionCount; ++v)
     props.AcceptOS.Include(static_cast<foundation::TWin32Version>(v));

@@ -87,6 +87,7 @@ TEST(WizardSilent, EveryFailureEndsByItselfWithItsCodeAndNoMessage) {
     bool filesStay;  // the failure comes after the files were in place
   } cases[] = {
       {"failing line, rolled back", {{"DEMO_FAIL", "1"}}, -1, -106, false},
+      {"failing line kept: the registry line's own code", {{"DEMO_FAIL", "1"}, {"DEMO_NO_ROLLBACK", "1"}}, -1, -110, true},
       {"short disk", {{"DEMO_FREE_CLUSTERS", "0"}}, -1, -108, false},
       {"wrong-size package", {}, 10, -106, false},
       {"exception after the install step", {{"DEMO_THROW_DONE", "1"}}, -1, -106, true},
