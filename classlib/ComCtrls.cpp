@@ -14,6 +14,10 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 289, 193);
 }
 
+TPageControl::~TPageControl() {
+  for (TTabSheet* sheet : pages_) sheet->pageControl_ = nullptr;
+}
+
 void TPageControl::SetActivePage(TTabSheet* sheet) {
   if (sheet == active_) return;
   TTabSheet* previous = active_;

@@ -13,6 +13,8 @@ class TTabSheet;
 class TPageControl : public TWinControl {
  public:
   explicit TPageControl(TComponent* owner);
+  // Sheets that outlive the page control (or die with it as its owned components) forget it.
+  ~TPageControl() override;
   const std::vector<TTabSheet*>& Pages() const { return pages_; }
   TTabSheet* ActivePage() const { return active_; }
   // Shows the sheet in front and hides the one shown before.
@@ -38,6 +40,7 @@ class TTabSheet : public TWinControl {
   void SetTabVisible(bool value) { tabVisible_ = value; }
 
  private:
+  friend class TPageControl;
   TPageControl* pageControl_ = nullptr;
   bool tabVisible_ = true;
 };

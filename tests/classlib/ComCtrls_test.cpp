@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "classlib/Forms.h"
 
 namespace {
@@ -36,6 +38,19 @@ TEST(ComCtrls, APageControlShowsOneSheetAtATime) {
   EXPECT_TRUE(IsWindowVisible(one.Handle()));
   EXPECT_FALSE(IsWindowVisible(two.Handle()));
   EXPECT_EQ(GetParent(one.Handle()), form.Handle());
+}
+
+TEST(ComCtrls, SheetsOwnedByThePageControlGoWithIt) {
+  TForm form(nullptr);
+  auto pages = std::make_unique<TPageControl>(nullptr);
+  pages->SetParent(&form);
+  auto& sheet = CreateOwned<TTabSheet>(*pages);
+  sheet.SetPageControl(pages.get());
+  TTabSheet outside(nullptr);
+  outside.SetPageControl(pages.get());
+  pages.reset();  // destroys its own sheet; the other one forgets it
+  outside.SetPageControl(nullptr);
+  EXPECT_EQ(outside.PageControl(), nullptr);
 }
 
 TEST(ComCtrls, TheProgressBarKeepsA32BitRange) {
