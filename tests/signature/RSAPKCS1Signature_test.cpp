@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "signature/AlgorithmRegistry.h"
 #include "signature/CryptixError.h"
@@ -248,6 +249,31 @@ TEST_F(PKCS1Test, RegistryHandsOutTheEngineOnceAndNeedsMD5) {
   RegisterRSAAlgorithms();
   EXPECT_EQ(test::ErrorText([] { TSignature::GetInstance("MD5/RSA/PKCS#1", "Tessarine"); }),
             "MD5/RSA/PKCS#1: Unable to instantiate the MessageDigest");
+}
+
+// Signatures OpenSSL made under a key whose private half is gone: both builds verify them.
+TEST_F(PKCS1Test, VerifiesOpenSslVectorsAndRefusesTheirDamagedForms) {
+  const auto Lines = test::ReadCaseLines("signature/pkcs1-md5-openssl.txt");
+  ASSERT_GE(Lines.size(), 3u);
+  auto Field = [&](std::size_t Line, const char* Name) {
+    std::istringstream In(Lines[Line]);
+    std::string Tag, Hex;
+    In >> Tag >> Hex;
+    if (Tag != Name) throw std::runtime_error("expected " + std::string(Name) + ": " + Lines[Line]);
+    return FromBytes(test::CaseBytes(Hex.size() % 2 ? "0" + Hex : Hex));
+  };
+  const TInteger n = Field(0, "n"), e = Field(1, "e");
+  const TBaseRSAPublicKey Public(&n, &e);
+  ASSERT_EQ(n.BitSize(), 1024);
+  ASSERT_EQ(e.BitSize(), 80);
+  for (std::size_t I = 2; I < Lines.size(); ++I) {
+    std::istringstream In(Lines[I]);
+    int Verdict = -1;
+    std::string Msg, Sig, Name;
+    In >> Verdict >> Msg >> Sig;
+    std::getline(In, Name);
+    EXPECT_EQ(Verify(Public, test::CaseBytes(Msg), test::CaseBytes(Sig)), Verdict == 1) << Name;
+  }
 }
 
 #ifdef SETUP_HAVE_OPENSSL

@@ -36,6 +36,16 @@ inline std::string Hex(const std::vector<std::uint8_t>& Bytes) {
 
 inline std::vector<std::uint8_t> Bytes(const std::string& S) { return {S.begin(), S.end()}; }
 
+// The bytes of a hex string of even length; "-" stands for no bytes.
+inline std::vector<std::uint8_t> CaseBytes(const std::string& S) {
+  if (S == "-") return {};
+  if (S.size() % 2 != 0) throw std::runtime_error("odd hex length: " + S);
+  std::vector<std::uint8_t> Out;
+  for (std::size_t I = 0; I < S.size(); I += 2)
+    Out.push_back(static_cast<std::uint8_t>(std::stoul(S.substr(I, 2), nullptr, 16)));
+  return Out;
+}
+
 // The message of the exception Call raises, or "(no exception)".
 template <class T>
 std::string ErrorText(T&& Call) {
