@@ -185,6 +185,51 @@ TEST(CipherEngine, ErrorTexts) {
   }
 }
 
+// A cipher without block sizes, to show that initialisation refuses it.
+class TNoBlocks : public TCipher {
+ public:
+  TNoBlocks() : TCipher(false) {}
+  std::string AlgorithmName() const override { return "NONE"; }
+  void EngineInitEncrypt(const TKey&) override {}
+  void EngineInitDecrypt(const TKey&) override {}
+  std::int32_t EngineUpdate(TBytesIn, std::int32_t, std::int32_t, TBytesOut, std::int32_t) override { return 0; }
+};
+
+TEST(CipherEngine, BlockSizesBelowOneAreRefused) {
+  TNoBlocks C;
+  auto Key = RawKey(kDesKey);
+  EXPECT_EQ(ErrorOf([&] { C.InitEncrypt(Key.get()); }), "input or output block size < 1");
+  EXPECT_EQ(C.State(), TCipher::csUninitialized);
+  EXPECT_EQ(ErrorOf([&] { C.Update(Bytes(8), 0, 8); }), "cipher uninitialized");
+}
+
+TEST(CbcMode, ModeWithoutInnerCipherOrChain) {
+  auto Key = RawKey(kDesKey);
+  const Bytes In(8);
+  Bytes Out(8);
+  TCBCMode Bare(false);
+  EXPECT_EQ(ErrorOf([&] { Bare.SetCipher(nullptr); }), "cipher is null");
+  EXPECT_EQ(ErrorOf([&] { Bare.InitEncrypt(Key.get()); }), "cipher is null");
+  EXPECT_EQ(ErrorOf([&] { Bare.EngineUpdate(In, 0, 8, Out, 0); }), "CBC: IV is not set");
+  TCBCMode Unkeyed(false);
+  Unkeyed.SetCipher(std::make_unique<TDes>(true));
+  EXPECT_EQ(Unkeyed.BlockSize(), 8);
+  EXPECT_EQ(ErrorOf([&] { Unkeyed.EngineUpdate(In, 0, 8, Out, 0); }), "CBC: Cipher not initialized");
+}
+
+TEST(CbcMode, DecryptsInPlace) {
+  auto Key = RawKey(kDesKey);
+  const Bytes Plain = test::RandomBytes(64);
+  auto E = Make("DES-EDE3/CBC");
+  auto Key3 = RawKey(test::RandomBytes(24));
+  E->InitEncrypt(Key3.get());
+  Bytes Data = E->Crypt(Plain, 0, 64);
+  auto D = Make("DES-EDE3/CBC");
+  D->InitDecrypt(Key3.get());
+  EXPECT_EQ(D->UpdateInternal(Data, 0, 64, Data, 0, true), 64);
+  EXPECT_EQ(Data, Plain);
+}
+
 TEST(CipherEngine, UpdateIntoACallersBufferWritesOnlyWhatItReports) {
   auto Key = RawKey(kDesKey);
   auto C = Make("DES/CBC");
