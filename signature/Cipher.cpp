@@ -112,7 +112,7 @@ std::int32_t TCipher::OutBufferSize(std::int32_t InLen, bool IsFinal) const {
     const std::int64_t R = Total % InBlockSize_;
     std::int64_t Whole = Total - R;
     if (R > 0 || (IsFinal && State_ == csEncrypt && Padding_)) Whole += InBlockSize_;
-    if (Whole > INT32_MAX) throw ECryptix("inLen<0");
+    if (Whole > INT32_MAX) throw ECryptix("inLen too large");
     N = static_cast<std::int32_t>(Whole);
   }
   return EngineOutBufferSize(N, IsFinal);
