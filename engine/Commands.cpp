@@ -9,6 +9,7 @@
 
 #include "classlib/StringList.h"
 #include "engine/EngineTexts.h"
+#include "engine/Journal.h"
 #include "engine/SetupWizard.h"
 #include "engine/ShellLink.h"
 #include "foundation/FileLib.h"
@@ -125,9 +126,25 @@ void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const s
     return;
   }
   if (OnAfterCopy) OnAfterCopy(this, cmdID_, dest);
-  // Counted only once the file is in place, as the line's last step: a line interrupted before
-  // it runs again and counts once.
-  if (Command == scDLL && setupMode_ == smInstalling) UpdateSharedDllCount(dest, +1);
+  // Counted only once the file is in place, as the line's last step.
+  if (Command == scDLL && setupMode_ == smInstalling) CountInstalledDll(dest);
+}
+
+void TSetup::CountInstalledDll(const std::string& Dest) {
+  if (force_) {
+    UpdateSharedDllCount(Dest, +1);  // sets the count to 1: the same however often it runs
+    return;
+  }
+  // The count and the line's journal value are two registry writes, and a run may end between
+  // them. A note of the count before the change, kept in the journal beside the line, tells the
+  // line that runs again after such an interruption that it has counted already.
+  const std::string key = JournalKeyOf(smInstalling);
+  const std::string note = JournalValueName(cmdID_) + "-count";
+  const int current = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Dest, 0);
+  int before = 0;
+  if (auto noted = journal::Read(key, note); noted && TryStrToInt(*noted, before) && current == before + 1) return;
+  journal::Write(key, note, std::to_string(current));
+  UpdateSharedDllCount(Dest, +1);
 }
 
 int TSetup::UpdateSharedDllCount(const std::string& Path, int Delta) {

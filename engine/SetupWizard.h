@@ -377,6 +377,9 @@ class TSetup : public classlib::TWinControl {
   void ShortcutHandler(int Command, std::string& Args, const std::string& Line);
   // Moves the Install page's progress bar by Delta bytes.
   void StepProgress(std::int64_t Delta);
+  // Counts an installed shared file once per line, also when the line runs again after an
+  // interruption between its count and its journal value.
+  void CountInstalledDll(const std::string& Dest);
   // The copy handler's uninstalling and installing branches.
   void UninstallCopy(int Command, int File, const std::string& Dest);
   void InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp, const std::string& Line);

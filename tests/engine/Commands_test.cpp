@@ -113,6 +113,7 @@ TEST_F(Commands, DllLinesCountSharedFiles) {
     SCOPED_TRACE(std::to_string(s.Mode) + (s.Forced ? " forced" : "") + " from " + std::to_string(s.CountBefore));
     CommandFixture f(TestName() + "-step");
     f.Make({{"s.dll", "shared"}}, {}, s.Forced ? std::vector<std::string>{"/f"} : std::vector<std::string>{});
+    f.setup->SetProductName("Dll" + std::to_string(&s - steps));  // a journal of its own
     f.setup->SetMode(s.Mode);
     std::string dest = f.Path("s.dll");
     if (s.Mode != smInstalling || s.CountBefore != -999) WriteText(dest, "present");
@@ -128,6 +129,32 @@ TEST_F(Commands, DllLinesCountSharedFiles) {
     EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), s.CountAfter);
     EXPECT_EQ(Exists(dest), s.FileAfter);
   }
+}
+
+// A DLL line that ran up to its count but was not recorded in the journal (the run ended in
+// between) counts nothing when it runs again; one that ended before its count counts.
+TEST_F(Commands, DllLineRunAgainAfterAnInterruptionCountsOnce) {
+  const std::string dest = Path("again.dll");
+  auto runOnce = [&] {
+    CommandFixture f(TestName() + "-run");
+    f.Make({{"s.dll", "shared"}}, {});
+    f.setup->SetProductName("DllAgain");
+    EXPECT_EQ(f.Exec("DLL:s.dll " + dest), 0);
+  };
+  runOnce();
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), 1);
+  runOnce();  // the same line of the same run again: counted already
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), 1);
+  // The note was written but the count not yet: the line counts.
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kShared, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+  RegDeleteValueA(key, dest.c_str());
+  RegCloseKey(key);
+  CommandFixture f(TestName() + "-note");
+  f.Make({{"s.dll", "shared"}}, {});
+  f.setup->SetProductName("DllAgain");
+  EXPECT_EQ(f.Exec("DLL:s.dll " + dest), 0);
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), 1);
 }
 
 // A destination in use is replaced at the next restart; the engine asks for one.
