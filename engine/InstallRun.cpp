@@ -290,12 +290,7 @@ void TSetup::CompleteInstall() {
     hasFinish = hasFinish || classlib::SameTextAscii(frame_->PageList.Strings(i), "Finish");
   if (!hasFinish && AskForRestart()) {
     TShutdown& st = *frame_->st;
-    if (WindowsVersion() >= foundation::wvWinNT351) {
-      st.OperatingSystem = TShOs::shWinNT;
-      st.NTMachineName = foundation::GetComputerNameStr();
-    } else {
-      st.OperatingSystem = TShOs::shWin95;
-    }
+    st.UseRunningSystem();
     WriteUninstallEntry();
     st.Execute();
   }

@@ -252,19 +252,13 @@ void TSetupUI::EndSilentRun() {
 }
 
 void TSetupUI::btnCancelClick(TObject* Sender) {
-  const foundation::TWin32Version version = foundation::GetWin32Version();
   TargetPage.clear();
   const std::string page = PageName(PageIndex);
   const bool last = PageIndex == static_cast<int>(PageList.Count()) - 1;
   if (OnBtnClick) OnBtnClick(Sender, last && Finished ? bsFinish : bsCancel, page, TargetPage);
   if (Reboot && page == "Finish") {
     if (rdYesToRestart->Checked()) {
-      if (version < foundation::wvWinNT351) {
-        st->OperatingSystem = TShOs::shWin95;
-      } else {
-        st->OperatingSystem = TShOs::shWinNT;
-        st->NTMachineName = foundation::GetComputerNameStr();
-      }
+      st->UseRunningSystem();
       st->Execute();
     } else if (rdNotToRestart->Checked() && Mode != 4) {
       WriteRebootMarker();

@@ -102,12 +102,14 @@ ShutdownCalls& ShutdownApi() {
   return calls;
 }
 
-TShutdown::TShutdown(classlib::TComponent* owner) : TComponent(owner) {
-  if (foundation::GetWin32Version() < foundation::wvWinNT351) {
-    OperatingSystem = TShOs::shWin95;
-  } else {
+TShutdown::TShutdown(classlib::TComponent* owner) : TComponent(owner) { UseRunningSystem(); }
+
+void TShutdown::UseRunningSystem() {
+  if (foundation::IsWindowsNT()) {
     OperatingSystem = TShOs::shWinNT;
     NTMachineName = foundation::GetComputerNameStr();
+  } else {
+    OperatingSystem = TShOs::shWin95;
   }
 }
 

@@ -59,6 +59,9 @@ class TShutdown : public classlib::TComponent {
   int TimeOut = 0;
   bool AllowAbort = false;
 
+  // Sets OperatingSystem (and, on NT, NTMachineName) for the running system. 9x or NT is
+  // decided by the platform id: version order would take an unknown NT version for Windows 95.
+  void UseRunningSystem();
   // Makes the calls that Options ask for; true when the shutdown privilege was obtained
   // (always true for the Windows 9x family).
   bool Execute();
