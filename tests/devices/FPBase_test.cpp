@@ -29,7 +29,14 @@ class TestDevice : public TFPBase {
   std::function<void(TFPExecThread&)> operation;
   bool openResult = true;
   std::atomic<int> opens{0}, closes{0}, operations{0};
+  // Starts that were not refused: a start clears the canvas just before the hand-over.
+  int accepted = 0;
   TeardownRecord* record = nullptr;  // outlives the device
+
+  void ClearCanvas() override {
+    ++accepted;
+    TFPBase::ClearCanvas();
+  }
 
   void ExecuteOperation(TFPExecThread& worker) override {
     ++operations;
@@ -229,14 +236,25 @@ TEST_F(FPBaseTest, HandOverStressRunsEveryOperationOnce) {
   // Starts while the worker finishes the previous operation: none is lost or run twice.
   std::atomic<int> ran{0};
   d.operation = [&](TFPExecThread&) { ++ran; };
-  int started = 0;
-  for (int i = 0; i < kRounds; ++i) {
-    if (!d.Busy) ++started;
-    d.Start();
+  d.accepted = 0;
+  for (int i = 0; i < kRounds; ++i) d.Start();
+  // The worker may still run the last hand-over: ExecuteWait then refuses (nothing accepted)
+  // and is asked again once the worker is free. The accepted one waits for every earlier one.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const int before = d.accepted;
+    const bool ok = d.ExecuteWait();
+    if (d.accepted != before) {
+      EXPECT_TRUE(ok);
+      break;
+    }
+    ASSERT_FALSE(ok);
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the worker stays busy";
+    Sleep(1);
   }
-  EXPECT_TRUE(d.ExecuteWait());
   EXPECT_GE(ran.load(), 1);
-  EXPECT_LE(ran.load(), started + 1);
+  EXPECT_LE(ran.load(), d.accepted);
+  EXPECT_FALSE(d.Busy);
 }
 
 TEST_F(FPBaseTest, ExecuteWaitIsNotEndedByAForeignSignalledEvent) {
