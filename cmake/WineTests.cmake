@@ -6,7 +6,9 @@
 set(SETUP_WINE_ROOT ${CMAKE_BINARY_DIR}/wine)
 
 if(WIN32)
-  add_test(NAME wine_setup COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh setup ${SETUP_WINE_ROOT})
+  # wine_desktop (tests/) makes each prefix's desktop before any test can race for it.
+  add_test(NAME wine_setup COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh setup ${SETUP_WINE_ROOT}
+                                   $<TARGET_FILE:wine_desktop>)
   add_test(NAME wine_cleanup COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh cleanup ${SETUP_WINE_ROOT})
   set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
   set_tests_properties(wine_cleanup PROPERTIES FIXTURES_CLEANUP wine)

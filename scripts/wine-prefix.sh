@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Creates the test prefixes once and starts one persistent wineserver per prefix
 # (stdio detached, so ctest does not wait for it), plus an Xvfb display for window tests.
-#   wine-prefix.sh setup ROOT     create (if missing) and start
+#   wine-prefix.sh setup ROOT [DESKTOP]  create (if missing) and start; DESKTOP is a Win32
+#                                        program left running in each prefix to hold its desktop
 #   wine-prefix.sh cleanup ROOT   stop the servers and the display
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
-cmd=$1 root=$(realpath -m "$2")
+cmd=$1 root=$(realpath -m "$2") desktop=${3:-}
 mkdir -p "$root"
 
 make_prefix() {
@@ -38,13 +39,29 @@ case $cmd in
       # Start the prefix's service processes now, detached: otherwise the first test's Wine
       # starts them with that test's output pipes, and ctest waits for them to close.
       WINEPREFIX=$root/$k wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+      # A lasting user of the desktop (see tests/WineDesktop.cpp), detached like the server.
+      if [ -n "$desktop" ]; then
+        WINEPREFIX=$root/$k setsid wine "$desktop" </dev/null >"$root/$k.desktop" 2>&1 &
+        holder=$!
+        for _ in $(seq 600); do
+          if grep -q ready "$root/$k.desktop" || ! kill -0 $holder 2>/dev/null; then break; fi
+          sleep 0.1
+        done
+        grep -q ready "$root/$k.desktop" ||
+          { echo "no desktop in prefix $k: $(cat "$root/$k.desktop")" >&2; exit 1; }
+      fi
     done
     if [ ! -s "$root/display" ] || ! kill -0 "$(cat "$root/xvfb.pid" 2>/dev/null)" 2>/dev/null; then
       exec 3>"$root/display.tmp"
       setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
       echo $! >"$root/xvfb.pid"
       exec 3>&-
-      for _ in $(seq 50); do [ -s "$root/display.tmp" ] && break; sleep 0.1; done
+      # Xvfb writes its display number once it accepts clients; a loaded machine may take long.
+      for _ in $(seq 600); do
+        if [ -s "$root/display.tmp" ] || ! kill -0 "$(cat "$root/xvfb.pid")" 2>/dev/null; then break; fi
+        sleep 0.1
+      done
+      [ -s "$root/display.tmp" ] || { echo "Xvfb did not start" >&2; exit 1; }
       echo ":$(cat "$root/display.tmp")" >"$root/display"
     fi
     echo "prefixes ready in $root, display $(cat "$root/display")"
@@ -57,5 +74,5 @@ case $cmd in
     done
     if [ -f "$root/xvfb.pid" ]; then kill "$(cat "$root/xvfb.pid")" 2>/dev/null || true; rm -f "$root/xvfb.pid" "$root/display"; fi
     ;;
-  *) echo "usage: $0 setup|cleanup ROOT" >&2; exit 2 ;;
+  *) echo "usage: $0 setup ROOT [DESKTOP] | cleanup ROOT" >&2; exit 2 ;;
 esac

@@ -1,0 +1,32 @@
+// Started by the Wine test fixture in each prefix before any test, and left running until the
+// fixture's cleanup ends the prefix's server: keeps the prefix's desktop in place for the tests.
+//
+// Wine closes a desktop about a second after the last process using it has ended, and makes a
+// new one for the next. Processes that start at the same moment then race to make it: a thread
+// can be handed the new desktop before its parent of message-only windows exists, and none of
+// that thread's message-only windows can ever be created. This program is a lasting user of the
+// desktop, so the tests always find it complete.
+#include <windows.h>
+
+#include <cstdio>
+
+int main() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "WineDesktopHolder";
+  HWND window = RegisterClassA(&wc)
+                    ? CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                      nullptr, wc.hInstance, nullptr)
+                    : nullptr;
+  if (!window) {
+    std::printf("no message-only window, error %lu\n", GetLastError());
+    return 1;
+  }
+  // The fixture waits for this line.
+  std::printf("ready\n");
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  return 0;
+}
