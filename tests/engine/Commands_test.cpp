@@ -227,12 +227,15 @@ TEST_F(Commands, DestinationHeldByARunningProgram) {
   Make({{"a.dll", "new"}}, {});
   const std::string dest = Path("held.dll");
   WriteText(dest, "old");
-  ASSERT_EQ(Exec("RUN:\"" + child + "\" hold " + dest + " 1500,0"), 0);
-  Sleep(500);  // the program opens the file
+  const std::string ready = Path("held.ready");
+  ASSERT_EQ(Exec("RUN:\"" + child + "\" hold " + dest + " 1500 " + ready + ",0"), 0);
+  // The program makes the ready file once it holds the destination; a loaded machine may be slow.
+  for (int i = 0; i < 300 && !Exists(ready); ++i) Sleep(100);
+  ASSERT_TRUE(Exists(ready)) << "the program never held " << dest;
   EXPECT_EQ(Exec("CPY:a.dll " + dest), 0);
   EXPECT_TRUE(setup->Reboot());
   std::string after;
-  for (int i = 0; i < 50 && (after = ReadText(dest)).empty(); ++i) Sleep(100);  // until the program ends
+  for (int i = 0; i < 300 && (after = ReadText(dest)).empty(); ++i) Sleep(100);  // until the program ends
   EXPECT_EQ(after, "old");
 }
 

@@ -1,7 +1,8 @@
 // Stand-in program for the run command's tests.
 //   RunChild exit CODE            ends at once with CODE
 //   RunChild sleep MS CODE        sleeps MS milliseconds, then ends with CODE
-//   RunChild hold PATH MS         holds PATH open without sharing for MS milliseconds
+//   RunChild hold PATH MS [READY] holds PATH open without sharing for MS milliseconds; makes the
+//                                 file READY once PATH is open
 //   RunChild write PATH TEXT      writes TEXT into PATH (replacing it) and ends with 0
 //   RunChild remove PATH ...      deletes PATH and ends with 0
 #include <windows.h>
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "hold") == 0) {
     HANDLE file = CreateFileA(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 2;
+    if (argc >= 5) {
+      HANDLE ready = CreateFileA(argv[4], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      if (ready == INVALID_HANDLE_VALUE) return 3;
+      CloseHandle(ready);
+    }
     Sleep(static_cast<DWORD>(std::atoi(argv[3])));
     CloseHandle(file);
     return 0;
