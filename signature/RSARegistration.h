@@ -1,4 +1,5 @@
-// The RSA unit's start-up registration: the "MD5/RSA/PKCS#1" signature engine.
+// The RSA unit's start-up registration: the raw RSA cipher "RSA", the key-pair generator "RSA" and
+// the "MD5/RSA/PKCS#1" signature engine, in this order.
 #pragma once
 
 namespace signature {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "signature/AlgorithmRegistry.h"
 #include "signature/Cipher.h"
 #include "signature/CipherRegistration.h"
+#include "signature/CryptixError.h"
 #include "signature/Keys.h"
 #include "tests/signature/TestData.h"
 
@@ -28,6 +30,16 @@ inline std::vector<std::uint8_t> FromHex(const std::string& S) {
   std::vector<std::uint8_t> Out;
   for (std::size_t i = 0; i + 1 < S.size(); i += 2) Out.push_back(static_cast<std::uint8_t>(std::stoi(S.substr(i, 2), nullptr, 16)));
   return Out;
+}
+
+// The text of the cipher library's error that Action raises, or "(no error)".
+inline std::string ErrorOf(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const ECryptix& E) {
+    return E.what();
+  }
+  return "(no error)";
 }
 
 inline std::unique_ptr<TKey> RawKey(const std::vector<std::uint8_t>& Bytes, const std::string& Name = "RAW") {

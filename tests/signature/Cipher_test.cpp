@@ -10,21 +10,13 @@
 namespace signature {
 namespace {
 
+using test::ErrorOf;
 using test::FromHex;
 using test::Make;
 using test::RawKey;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kDesKey = FromHex("133457799bbcdff1");
-
-std::string ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const ECryptix& E) {
-    return E.what();
-  }
-  return "(no error)";
-}
 
 TEST(CipherGetInstance, TransformationItemsPickAlgorithmModeAndPadding) {
   struct Case {
