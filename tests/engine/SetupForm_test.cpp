@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "classlib/Application.h"
+#include "classlib/Text.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
 #include "foundation/RegLib.h"
@@ -143,6 +146,61 @@ TEST_F(WizardFlow, BrowsingIsOffOnceTheFolderPageWasLeftWithNext) {
   F().PageIndex = 2;
   F().ShowPage(1, 2);
   EXPECT_FALSE(F().btnBrowse->Enabled());
+}
+
+// Answers the shell's folder browser like a user: selects Folder in it, then presses OK.
+class BrowserChooser {
+ public:
+  explicit BrowserChooser(std::string folder)
+      : folder_(std::move(folder)), thread_([this] {
+          for (int i = 0; i < 200 && !done_; ++i) {
+            HWND dialog = FindWindowA("#32770", nullptr);
+            if (dialog) {
+              Sleep(300);
+              SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder_.c_str()));
+              PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+              return;
+            }
+            Sleep(50);
+          }
+        }) {}
+  ~BrowserChooser() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::string folder_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST_F(WizardFlow, BrowsingTakesAFolderButIgnoresADriveRoot) {
+  Start({});
+  CoInitialize(nullptr);
+  F().btnNext->Click();
+  F().rbAccept->SetChecked(true);
+  F().btnNext->Click();
+  ASSERT_EQ(Page(), "SelectFolder");
+  const std::string windows = foundation::GetWindowsDir();
+  const std::string before = F().TargetDir;
+  const struct {
+    std::string chosen;
+    std::string expected;  // empty: the folder stays as it was
+  } cases[] = {{windows.substr(0, 3), ""}, {windows, windows}, {windows.substr(0, 3), ""}};
+  std::string current = before;
+  for (const auto& c : cases) {
+    {
+      BrowserChooser choose(c.chosen);
+      F().btnBrowse->Click();
+    }
+    if (!c.expected.empty()) current = c.expected;
+    EXPECT_TRUE(classlib::SameTextAscii(F().TargetDir, current)) << c.chosen << " gave " << F().TargetDir;
+    EXPECT_EQ(F().lblTar->Caption(), F().TargetDir) << c.chosen;
+  }
+  EXPECT_NE(F().TargetDir, before);
+  CoUninitialize();
 }
 
 TEST_F(WizardFlow, AFolderWithACommaIsRefusedOnTheFolderPage) {
