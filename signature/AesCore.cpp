@@ -34,11 +34,17 @@ struct Tables {
 
 constexpr Tables MakeTables() {
   Tables T{};
+  // Powers of the generator 3 and their logarithms give each multiplicative inverse in one step.
+  uint8_t Exp[255]{}, Log[256]{};
+  uint8_t G = 1;
+  for (int i = 0; i < 255; ++i) {
+    Exp[i] = G;
+    Log[G] = static_cast<uint8_t>(i);
+    G = Mul(G, 3);
+  }
   for (int X = 0; X < 256; ++X) {
     // Multiplicative inverse (0 for 0), then the affine transformation of FIPS 197 5.1.1.
-    uint8_t Inv = 0;
-    for (int Y = 1; Y < 256 && X; ++Y)
-      if (Mul(static_cast<uint8_t>(X), static_cast<uint8_t>(Y)) == 1) Inv = static_cast<uint8_t>(Y);
+    const uint8_t Inv = X == 0 ? 0 : Exp[(255 - Log[X]) % 255];
     uint8_t S = Inv;
     for (int r = 1; r <= 4; ++r) S ^= static_cast<uint8_t>((Inv << r) | (Inv >> (8 - r)));
     S ^= 0x63;

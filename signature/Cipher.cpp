@@ -180,7 +180,15 @@ std::int32_t TCipher::FinalEncrypt(TBytesIn In, std::int32_t InOffset, std::int3
 
 std::int32_t TCipher::FinalDecrypt(TBytesIn In, std::int32_t InOffset, std::int32_t InLen, TBytesOut Out,
                                    std::int32_t OutOffset) {
-  if (InLen == 0) return 0;
+  if (InLen == 0) {
+    // Bytes held from earlier updates cannot end the data: a truncated ciphertext is an error,
+    // not an empty success.
+    if (Buffered_ > 0) {
+      Buffered_ = 0;
+      throw ECryptix(AlgorithmName() + ": Cipher in DECRYPT state with an incomplete final block");
+    }
+    return 0;
+  }
   std::int32_t Written = PlainUpdate(In, InOffset, InLen - 1, Out, OutOffset);
   if (Buffered_ != InBlockSize_ - 1) {
     Buffered_ = 0;

@@ -101,6 +101,11 @@ TEST(CipherEngine, FinalDecryption) {
   EXPECT_EQ(ErrorOf([&] { C->Crypt(Bytes(12, 0), 0, 12); }),
             "CBC: Cipher in DECRYPT state with an incomplete final block");
   EXPECT_EQ(C->Buffered(), 0);
+  // Bytes held back by an update and no more in the final call: the data is cut short.
+  C->InitDecrypt(Key.get());
+  EXPECT_TRUE(C->Update(Bytes(12, 0), 0, 12).size() == 8u);
+  EXPECT_EQ(ErrorOf([&] { C->Crypt(Bytes(), 0, 0); }), "CBC: Cipher in DECRYPT state with an incomplete final block");
+  EXPECT_EQ(C->Buffered(), 0);
 }
 
 TEST(CipherEngine, CorruptPaddingIsRefused) {
