@@ -325,6 +325,67 @@ TEST_F(WizardFlow, RestartLaterLeavesTheMarkerAndItsDeletionPending) {
   DeleteFileA(marker.c_str());
 }
 
+// The system's shutdown calls, recorded instead of made: no test ever restarts the machine.
+std::vector<std::string> g_shutdowns;
+
+BOOL WINAPI RecordRestart(LPSTR machine, LPSTR, DWORD timeout, BOOL force, BOOL reboot) {
+  g_shutdowns.push_back(std::string("restart ") + (machine ? machine : "") + " " + std::to_string(timeout) +
+                        (force ? " force" : "") + (reboot ? " reboot" : ""));
+  return TRUE;
+}
+BOOL WINAPI RecordExit(UINT flags, DWORD) {
+  g_shutdowns.push_back("exit " + std::to_string(flags));
+  return TRUE;
+}
+BOOL WINAPI RecordPowerState(BOOL, BOOL) {
+  g_shutdowns.push_back("power");
+  return TRUE;
+}
+
+struct RecordedShutdowns {
+  RecordedShutdowns() {
+    ShutdownCalls calls = SystemShutdownCalls();
+    calls.InitiateSystemShutdownA = RecordRestart;
+    calls.ExitWindowsEx = RecordExit;
+    calls.SetSystemPowerState = RecordPowerState;
+    ShutdownApi() = calls;
+    g_shutdowns.clear();
+  }
+  ~RecordedShutdowns() { ShutdownApi() = SystemShutdownCalls(); }
+};
+
+TEST_F(WizardFlow, TheFinishButtonRestartsNowOrLeavesTheMarkerAsChosen) {
+  const std::string marker = foundation::GetWindowsDir() + "\\" + kProduct + kVersion;
+  const std::string restart = "restart " + foundation::GetComputerNameStr() + " 0 reboot";
+  const struct {
+    int mode;
+    bool finished, reboot, now;
+    TButtonStatus button;
+    bool restarts, marker;
+  } cases[] = {{0, true, true, true, bsFinish, true, false},  {0, true, true, false, bsFinish, false, true},
+               {1, false, true, true, bsCancel, true, false}, {4, true, true, false, bsFinish, false, false},
+               {0, true, false, true, bsFinish, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.now ? " now" : " later") << " reboot " << c.reboot);
+    RecordedShutdowns recorded;
+    Start({});
+    DeleteFileA(marker.c_str());
+    F().Mode = c.mode;
+    F().Finished = c.finished;
+    F().Reboot = c.reboot;
+    F().PageIndex = F().IndexOfPage("Finish");
+    ASSERT_TRUE(F().ShowPage(0, F().PageIndex));
+    (c.now ? F().rdYesToRestart : F().rdNotToRestart)->SetChecked(true);
+    F().btnCancel->Click();
+    ASSERT_FALSE(clicks.empty());
+    EXPECT_EQ(clicks.back().first, c.button);
+    EXPECT_EQ(g_shutdowns, c.restarts ? std::vector<std::string>{restart} : std::vector<std::string>{});
+    EXPECT_EQ(GetFileAttributesA(marker.c_str()) != INVALID_FILE_ATTRIBUTES, c.marker);
+    DeleteFileA(marker.c_str());
+    TearDown();
+  }
+}
+
 TEST_F(WizardFlow, CancelElsewhereReportsCancelAndWritesNoMarker) {
   Start({});
   const std::string marker = foundation::GetWindowsDir() + "\\" + kProduct + kVersion;
