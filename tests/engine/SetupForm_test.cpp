@@ -183,6 +183,8 @@ TEST_F(WizardFlow, BrowsingTakesAFolderButIgnoresADriveRoot) {
   F().rbAccept->SetChecked(true);
   F().btnNext->Click();
   ASSERT_EQ(Page(), "SelectFolder");
+  // Without "only computers": with it the browser's OK button stays disabled for every folder.
+  EXPECT_EQ(F().fdTar->BrowseFlags(), 0x000Bu);
   const std::string windows = foundation::GetWindowsDir();
   const std::string before = F().TargetDir;
   const struct {
