@@ -68,6 +68,9 @@ class TBlockMessageDigest : public TMessageDigest {
 
   // Bytes fed since the last reset, times 8.
   std::int64_t BitCount() const { return ByteCount_ * 8; }
+  // The block size in bytes, fixed by the concrete class when it constructs its base (a virtual
+  // call cannot reach the concrete class while the block buffer is being made).
+  std::int32_t EngineGetBlockSize() const { return BlockSize_; }
 
  protected:
   explicit TBlockMessageDigest(std::int32_t BlockSize);

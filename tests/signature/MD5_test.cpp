@@ -75,6 +75,7 @@ TEST(MD5Test, DigestResetsSoASecondDigestIsOfEmptyInput) {
   Md5.Reset();
   EXPECT_EQ(Hex(Md5.Digest()), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(Md5.GetDigestLength(), 16);
+  EXPECT_EQ(Md5.EngineGetBlockSize(), 64);
   EXPECT_EQ(Md5.BitCount(), 0);
 }
 
