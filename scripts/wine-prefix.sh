@@ -42,11 +42,8 @@ case $cmd in
       # A lasting user of the desktop (see tests/WineDesktop.cpp), detached like the server.
       if [ -n "$desktop" ]; then
         WINEPREFIX=$root/$k setsid wine "$desktop" </dev/null >"$root/$k.desktop" 2>&1 &
-        holder=$!
-        for _ in $(seq 600); do
-          if grep -q ready "$root/$k.desktop" || ! kill -0 $holder 2>/dev/null; then break; fi
-          sleep 0.1
-        done
+        # It writes "ready", or why it could not start.
+        for _ in $(seq 600); do [ -s "$root/$k.desktop" ] && break; sleep 0.1; done
         grep -q ready "$root/$k.desktop" ||
           { echo "no desktop in prefix $k: $(cat "$root/$k.desktop")" >&2; exit 1; }
       fi

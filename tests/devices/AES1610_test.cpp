@@ -287,7 +287,8 @@ TEST_F(AES1610, CaptureRestartedAfterAFailedEndFinishesThroughTheCallback) {
   EXPECT_EQ(d.Template.size(), 12u);
   EXPECT_NE(doneThread.load(), 0u);
   EXPECT_NE(doneThread.load(), GetCurrentThreadId());
-  for (int i = 0; i < 200 && Calls("Callback").empty(); ++i) Sleep(10);
+  // The callback comes from the SDK's own thread; a loaded machine may take its time.
+  for (int i = 0; i < 3000 && Calls("Callback").empty(); ++i) Sleep(10);
   // The handler answered the callback with ATReleaseMessage's result.
   ASSERT_EQ(Calls("Callback").size(), 1u);
   EXPECT_EQ(Calls("Callback")[0].rfind("Callback 3 ", 0), 0u);

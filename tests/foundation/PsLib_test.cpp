@@ -53,9 +53,10 @@ class PsLibTest : public testing::Test {
     DeleteFileA(exe.c_str());
     RemoveDirectoryA(folder.c_str());
   }
-  // The child's main module is readable only once its loader has run: ask until it is found.
+  // The child's main module is readable only once its loader has run: ask until it is found
+  // (for up to 30 s: a loaded machine starts processes slowly).
   UniqueHandle FindChild(const char* name) {
-    for (int tries = 0; tries < 100; ++tries) {
+    for (int tries = 0; tries < 600; ++tries) {
       if (UniqueHandle found = FindProcessByName(name)) return found;
       Sleep(50);
     }
