@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <pthread.h>
 #include <vector>
 
 #include "signature/Integers.h"
@@ -91,7 +93,6 @@ struct UnitVars {
   std::int32_t InUseCount = 0;
   std::thread::id ThreadId;
   bool Registered = false;
-  ~UnitVars();
 };
 
 // The list of registered records of all threads, so that shut-down can free every pool; the
@@ -113,17 +114,6 @@ void UVClear(UnitVars& Record) {
   Record.Registered = false;
 }
 
-// A thread's record leaves the list and frees its temporaries when the thread ends.
-UnitVars::~UnitVars() {
-  std::lock_guard<std::mutex> Guard(ListLock());
-  if (!Registered) return;
-  auto& List = UnitVarsList();
-  std::erase(List, this);
-  UVClear(*this);
-}
-
-thread_local UnitVars ThreadVars;
-
 void UVRegister(UnitVars& Record) {
   std::lock_guard<std::mutex> Guard(ListLock());
   Record.ThreadId = std::this_thread::get_id();
@@ -131,10 +121,44 @@ void UVRegister(UnitVars& Record) {
   UnitVarsList().push_back(&Record);
 }
 
+// The calling thread's record, owned by that thread. Only a plain pointer is thread-local: with
+// MinGW-w64 the destructor of a thread_local object runs after the thread's TLS block is freed
+// and faults in the heap. The record is freed instead by a thread-key destructor, which is handed
+// the record itself and touches no thread-local storage.
+thread_local UnitVars* ThreadRecord = nullptr;
+
+// A thread's record leaves the list and frees its temporaries when the thread ends.
+extern "C" void FreeThreadRecord(void* Record) {
+  auto* V = static_cast<UnitVars*>(Record);
+  {
+    std::lock_guard<std::mutex> Guard(ListLock());
+    std::erase(UnitVarsList(), V);
+  }
+  delete V;
+}
+
+pthread_key_t RecordKey() {
+  static const pthread_key_t Key = [] {
+    pthread_key_t K{};
+    if (pthread_key_create(&K, FreeThreadRecord) != 0) throw EHIT("Integers.UVGet: no thread key");
+    return K;
+  }();
+  return Key;
+}
+
+UnitVars& ThreadVars() {
+  if (ThreadRecord == nullptr) {
+    auto Record = std::make_unique<UnitVars>();
+    if (pthread_setspecific(RecordKey(), Record.get()) != 0) throw EHIT("Integers.UVGet: no thread key");
+    ThreadRecord = Record.release();
+  }
+  return *ThreadRecord;
+}
+
 }  // namespace
 
 TInteger& UVGet() {
-  UnitVars& V = ThreadVars;
+  UnitVars& V = ThreadVars();
   if (!V.Registered) UVRegister(V);
   const auto Count = static_cast<std::int32_t>(V.Items.size());
   std::int32_t Index = 0;
@@ -170,24 +194,33 @@ int ReleaseTemporary(UnitVars& V, const TInteger* X) {
 
 void UVBack(TInteger* X) {
   if (X == nullptr) return;
-  UnitVars& V = ThreadVars;
+  UnitVars& V = ThreadVars();
   if (!V.Registered) throw EHIT("Integers.UVBack: UnitVars not registered");
   if (ReleaseTemporary(V, X) == 2) throw EHIT("Integers.UVBack: Unknown integer");
 }
 
 UVHolder::~UVHolder() {
   // The holder only ever holds a temporary of this thread, so this cannot fail.
-  ReleaseTemporary(ThreadVars, X_);
+  ReleaseTemporary(ThreadVars(), X_);
 }
 
 void UVClearAll() {
-  std::lock_guard<std::mutex> Guard(ListLock());
-  for (UnitVars* Record : UnitVarsList()) UVClear(*Record);
-  UnitVarsList().clear();
+  {
+    std::lock_guard<std::mutex> Guard(ListLock());
+    for (UnitVars* Record : UnitVarsList()) UVClear(*Record);
+    UnitVarsList().clear();
+  }
+  // Records stay with their threads, which free them when they end; the calling thread (the one
+  // shutting the library down, usually the last) frees its own now.
+  if (ThreadRecord != nullptr) {
+    pthread_setspecific(RecordKey(), nullptr);
+    delete ThreadRecord;
+    ThreadRecord = nullptr;
+  }
 }
 
-std::int32_t UVCount() { return static_cast<std::int32_t>(ThreadVars.Items.size()); }
-std::int32_t UVInUseCount() { return ThreadVars.InUseCount; }
+std::int32_t UVCount() { return static_cast<std::int32_t>(ThreadVars().Items.size()); }
+std::int32_t UVInUseCount() { return ThreadVars().InUseCount; }
 
 // ---- Poll -------------------------------------------------------------------------------------
 

@@ -47,11 +47,6 @@ TEST(RSAKeyPairGenerator, StrengthOfOneOrLessMeans1024) {
 }
 
 TEST(RSAKeyPairGenerator, GeneratesOnAnotherThreadAndNeverRepeats) {
-#ifdef _WIN32
-  // In the Win32 build a thread that has taken big-integer temporaries faults in the heap when it
-  // ends (the per-thread pool's thread_local record is destroyed after the thread's TLS block).
-  GTEST_SKIP() << "big-integer pool faults at worker-thread exit in the Win32 build";
-#endif
   std::unique_ptr<TKeyPair> A, B;
   TBaseRSAKeyPairGenerator G;
   G.Initialize(512, nullptr);
