@@ -2,6 +2,7 @@
 // (x86-64; the i686 product build uses the 32-bit form, which is this one's reference).
 // Knuth vol. 2, 4.3.1 Algorithm D, with the quotient digit from a precomputed reciprocal
 // (Moller and Granlund, "Improved division by invariant integers", 2011, Algorithm 4).
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -17,10 +18,14 @@ namespace {
 using Word = std::uint64_t;
 using Wide = unsigned __int128;
 
-// The words of a limb run; an odd top limb gets a zero partner.
-void ToWords(const Limb* L, std::int32_t N, Word* W) {
-  for (std::int32_t I = 0; 2 * I < N; ++I)
-    W[I] = L[2 * I] | (2 * I + 1 < N ? static_cast<Word>(L[2 * I + 1]) << 32 : 0);
+// The words of an integer's limbs; an odd top limb gets a zero partner. Limbs are stored least
+// significant first on a little-endian machine, so the words are the bytes of the limbs; the
+// partner of an odd top limb lies within the capacity (a multiple of 8) and is cleared here.
+void ToWords(const TInteger& A, Word* W) {
+  static_assert(std::endian::native == std::endian::little);
+  const std::int32_t Words = (A.Count() + 1) / 2;
+  std::memcpy(W, A.Limbs(), static_cast<std::size_t>(Words) * sizeof(Word));
+  if (A.Count() % 2 != 0) W[Words - 1] &= 0xFFFFFFFFu;
 }
 
 // W[0..N] shifted left by S (0 < S < 64) over N words, the overflow into W[N].
@@ -49,8 +54,10 @@ Word Estimate(const Word* Top, Word D1, Word D2, Word V1) {
 }
 
 // W[0..N] -= Q * V[0..N); true when it borrowed out of W[N].
+// Unrolled so that the loads and products of the next words overlap the carry chain.
 bool MulSub(Word* __restrict W, const Word* __restrict V, std::int32_t N, Word Q) {
   Word Carry = 0;
+#pragma GCC unroll 4
   for (std::int32_t I = 0; I < N; ++I) {
     const Wide P = static_cast<Wide>(Q) * V[I] + Carry;
     const auto Lo = static_cast<Word>(P);
@@ -76,13 +83,12 @@ void AddBack(Word* W, const Word* V, std::int32_t N) {
 // Words back into an integer's limbs within its capacity, trimmed to normal form.
 void FromWords(TInteger& A, const Word* W, std::int32_t Words) {
   Limb* L = IntegerAccess::L(A);
-  std::memset(L, 0, static_cast<std::size_t>(A.Capacity()) * sizeof(Limb));
-  std::int32_t N = 0;
-  for (std::int32_t I = 0; I < Words; ++I) {
-    L[2 * I] = static_cast<Limb>(W[I]);
-    if (2 * I + 1 < A.Capacity()) L[2 * I + 1] = static_cast<Limb>(W[I] >> 32);
-    if (W[I] != 0) N = 2 * I + ((W[I] >> 32) ? 2 : 1);
-  }
+  const auto Cap = static_cast<std::size_t>(A.Capacity());
+  const std::size_t Bytes = std::min(static_cast<std::size_t>(Words) * sizeof(Word), Cap * sizeof(Limb));
+  std::memcpy(L, W, Bytes);
+  std::memset(reinterpret_cast<unsigned char*>(L) + Bytes, 0, Cap * sizeof(Limb) - Bytes);
+  std::int32_t N = static_cast<std::int32_t>(Bytes / sizeof(Limb));
+  while (N > 0 && L[N - 1] == 0) --N;
   IntegerAccess::N(A) = N;
 }
 
@@ -92,13 +98,16 @@ bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger* Quotient) {
   if (Divisor.Count() < 3) return false;
   const std::int32_t N = (Divisor.Count() + 1) / 2, M = (A.Count() + 1) / 2;
   thread_local std::vector<Word> UBuf, VBuf, QBuf;
-  UBuf.assign(static_cast<std::size_t>(M) + 1, 0);
-  VBuf.assign(static_cast<std::size_t>(N) + 1, 0);
-  QBuf.assign(static_cast<std::size_t>(M - N) + 1, 0);
+  // Every word is written before it is read: the runs are copied in, the top words set here.
+  UBuf.resize(std::max(UBuf.size(), static_cast<std::size_t>(M) + 1));
+  VBuf.resize(std::max(VBuf.size(), static_cast<std::size_t>(N) + 1));
+  QBuf.resize(std::max(QBuf.size(), static_cast<std::size_t>(M - N) + 1));
   Word* U = UBuf.data();
   Word* V = VBuf.data();
-  ToWords(A.Limbs(), A.Count(), U);
-  ToWords(Divisor.Limbs(), Divisor.Count(), V);
+  ToWords(A, U);
+  ToWords(Divisor, V);
+  U[M] = 0;
+  V[N] = 0;
   // D1: normalise so that the divisor's top bit is set; the dividend gains its top word.
   const auto S = static_cast<unsigned>(std::countl_zero(V[N - 1]));
   if (S > 0) {
@@ -107,6 +116,7 @@ bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger* Quotient) {
   }
   const Word D1 = V[N - 1], D2 = V[N - 2];
   const Word V1 = static_cast<Word>(~Wide{0} / D1 - (Wide{1} << 64));
+  HITPollState& Poll = PollState();
   for (std::int32_t J = M - N; J >= 0; --J) {
     Word* W = U + J;
     Word Q = Estimate(W + N - 2, D1, D2, V1);
@@ -115,7 +125,8 @@ bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger* Quotient) {
       AddBack(W, V, N);
     }
     QBuf[static_cast<std::size_t>(J)] = Q;
-    HITCheckPoll(&A, Quotient);  // an abort clears dividend and quotient
+    // An abort clears dividend and quotient.
+    if (Poll.PollRequest.load(std::memory_order_relaxed)) HITPoll(&A, Quotient);
   }
   if (S > 0) {
     for (std::int32_t I = 0; I + 1 < N; ++I) U[I] = (U[I] >> S) | (U[I + 1] << (64 - S));

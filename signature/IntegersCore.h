@@ -128,10 +128,10 @@ inline Word DivideByReciprocal(Word U1, Word U0, Word D, Word V, Word& R) {
   Word Q1 = static_cast<Word>(Q >> Bits) + 1;
   const auto Q0 = static_cast<Word>(Q);
   Word Rem = static_cast<Word>(U0 - Q1 * D);
-  if (Rem > Q0) {
-    --Q1;
-    Rem += D;
-  }
+  // The first correction is taken about as often as not, so it is done with a mask, not a branch.
+  const auto Mask = static_cast<Word>(Word{0} - static_cast<Word>(Rem > Q0));
+  Q1 = static_cast<Word>(Q1 + Mask);
+  Rem = static_cast<Word>(Rem + (Mask & D));
   if (Rem >= D) {
     ++Q1;
     Rem -= D;
