@@ -55,7 +55,7 @@ Word Estimate(const Word* Top, Word D1, Word D2, Word V1) {
 
 // W[0..N] -= Q * V[0..N); true when it borrowed out of W[N].
 // Unrolled so that the loads and products of the next words overlap the carry chain.
-bool MulSub(Word* __restrict W, const Word* __restrict V, std::int32_t N, Word Q) {
+[[gnu::noinline]] bool MulSub(Word* __restrict W, const Word* __restrict V, std::int32_t N, Word Q) {
   Word Carry = 0;
 #pragma GCC unroll 4
   for (std::int32_t I = 0; I < N; ++I) {

@@ -124,9 +124,10 @@ Limb LimbsModWord(const Limb* R, Limb D, std::int32_t N);
 template <class Word, class Double>
 inline Word DivideByReciprocal(Word U1, Word U0, Word D, Word V, Word& R) {
   constexpr int Bits = 8 * sizeof(Word);
-  const Double Q = static_cast<Double>(V) * U1 + ((static_cast<Double>(U1) << Bits) | U0);
-  Word Q1 = static_cast<Word>(Q >> Bits) + 1;
-  const auto Q0 = static_cast<Word>(Q);
+  // Q1:Q0 := V * U1 + U1:U0, added in halves (kept in registers where a double-width sum is not).
+  const Double P = static_cast<Double>(V) * U1;
+  const auto Q0 = static_cast<Word>(static_cast<Word>(P) + U0);
+  auto Q1 = static_cast<Word>(static_cast<Word>(P >> Bits) + U1 + (Q0 < U0 ? 1 : 0) + 1);
   Word Rem = static_cast<Word>(U0 - Q1 * D);
   // The first correction is taken about as often as not, so it is done with a mask, not a branch.
   const auto Mask = static_cast<Word>(Word{0} - static_cast<Word>(Rem > Q0));

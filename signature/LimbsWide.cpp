@@ -74,17 +74,21 @@ void SqrAccWords(Limb* D, const Limb* X, std::int32_t M) {
     }
     Store(D + 2 * (I + M), static_cast<std::uint64_t>(C));
   }
-  LimbsShl1(D, 4 * M);
+  // One pass over the words doubles the cross products (the bit shifted out of each word moves
+  // into the next) and adds the squares.
   Wide C = 0;
+  std::uint64_t Out = 0;
   for (std::int32_t I = 0; I < M; ++I) {
     const std::uint64_t V = Load(X + 2 * I);
     const Wide Sq = static_cast<Wide>(V) * V;
-    C += static_cast<Wide>(Load(D + 4 * I)) + static_cast<std::uint64_t>(Sq);
+    const std::uint64_t W0 = Load(D + 4 * I), W1 = Load(D + 4 * I + 2);
+    C += static_cast<Wide>((W0 << 1) | Out) + static_cast<std::uint64_t>(Sq);
     Store(D + 4 * I, static_cast<std::uint64_t>(C));
     C >>= 64;
-    C += static_cast<Wide>(Load(D + 4 * I + 2)) + static_cast<std::uint64_t>(Sq >> 64);
+    C += static_cast<Wide>((W1 << 1) | (W0 >> 63)) + static_cast<std::uint64_t>(Sq >> 64);
     Store(D + 4 * I + 2, static_cast<std::uint64_t>(C));
     C >>= 64;
+    Out = W1 >> 63;
   }
 }
 #endif
