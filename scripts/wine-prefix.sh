@@ -41,7 +41,10 @@ case $cmd in
       WINEPREFIX=$root/$k wine cmd.exe /c exit </dev/null >/dev/null 2>&1
       # A lasting user of the desktop (see tests/WineDesktop.cpp), detached like the server.
       if [ -n "$desktop" ]; then
-        WINEPREFIX=$root/$k setsid wine "$desktop" </dev/null >"$root/$k.desktop" 2>&1 &
+        # Emptied here, not by the background job's redirection, which may come after the wait's
+        # first look at the file: the wait below must never read an earlier holder's line.
+        : >"$root/$k.desktop"
+        WINEPREFIX=$root/$k setsid wine "$desktop" </dev/null >>"$root/$k.desktop" 2>&1 &
         # It writes "ready", or why it could not start.
         for _ in $(seq 600); do [ -s "$root/$k.desktop" ] && break; sleep 0.1; done
         grep -q ready "$root/$k.desktop" ||
