@@ -7,16 +7,20 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include "signature/IntegersCore.h"
 
 namespace signature {
 
 #if defined(__SIZEOF_INT128__)
 
-namespace {
-
 using Word = std::uint64_t;
 using Wide = unsigned __int128;
+
+namespace {
 
 // The words of an integer's limbs; an odd top limb gets a zero partner. Limbs are stored least
 // significant first on a little-endian machine, so the words are the bytes of the limbs; the
@@ -53,9 +57,11 @@ Word Estimate(const Word* Top, Word D1, Word D2, Word V1) {
   return Q;
 }
 
-// W[0..N] -= Q * V[0..N); true when it borrowed out of W[N].
-// Unrolled so that the loads and products of the next words overlap the carry chain.
-[[gnu::noinline]] bool MulSub(Word* __restrict W, const Word* __restrict V, std::int32_t N, Word Q) {
+}  // namespace
+
+// Unrolled so that the loads and products of the next words overlap the carry chain; kept out of
+// line, where the compiler keeps its 128-bit values in registers.
+[[gnu::noinline]] bool WordsMulSub(Word* __restrict W, const Word* __restrict V, std::int32_t N, Word Q) {
   Word Carry = 0;
 #pragma GCC unroll 4
   for (std::int32_t I = 0; I < N; ++I) {
@@ -68,6 +74,67 @@ Word Estimate(const Word* Top, Word D1, Word D2, Word V1) {
   const bool Borrow = W[N] < Carry;
   W[N] -= Carry;
   return Borrow;
+}
+
+#if defined(__x86_64__)
+
+bool CpuHasAdx() {
+  static const bool Has = [] {
+    unsigned A = 0, B = 0, C = 0, D = 0;
+    if (__get_cpuid_count(7, 0, &A, &B, &C, &D) == 0) return false;
+    return (B & bit_BMI2) != 0 && (B & bit_ADX) != 0;
+  }();
+  return Has;
+}
+
+// W - Q * V computed as W + ~(Q * V) + 1 over N + 1 words: the product's carries run in CF
+// (adcx), the sum's in OF (adox), so the two chains do not wait for each other; mulx leaves the
+// flags alone. The loop counter runs in rcx with lea and jrcxz, which keep the flags too. The sum
+// carries out exactly when no borrow occurred.
+bool WordsMulSubAdx(Word* W, const Word* V, std::int32_t N, Word Q) {
+  Word Lo, Hi, Prev = 0, Zero;
+  unsigned char NoBorrow;
+  auto Count = static_cast<std::uint64_t>(N);
+  asm volatile(
+      "xorl %k[zero], %k[zero]\n\t"  // CF = OF = 0
+      "movq $-1, %[lo]\n\t"
+      "adoxq %[lo], %[lo]\n\t"  // OF = 1: the + 1 of the complement
+      "1:\n\t"
+      "mulxq (%[v]), %[lo], %[hi]\n\t"
+      "adcxq %[prev], %[lo]\n\t"
+      "notq %[lo]\n\t"
+      "adoxq (%[w]), %[lo]\n\t"
+      "movq %[lo], (%[w])\n\t"
+      "movq %[hi], %[prev]\n\t"
+      "leaq 8(%[v]), %[v]\n\t"
+      "leaq 8(%[w]), %[w]\n\t"
+      "leaq -1(%[n]), %[n]\n\t"
+      "jrcxz 2f\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "adcxq %[zero], %[prev]\n\t"  // the product's top word
+      "notq %[prev]\n\t"
+      "adoxq (%[w]), %[prev]\n\t"
+      "movq %[prev], (%[w])\n\t"
+      "seto %[nb]"
+      : [lo] "=&r"(Lo), [hi] "=&r"(Hi), [prev] "+&r"(Prev), [zero] "=&r"(Zero), [nb] "=r"(NoBorrow),
+        [v] "+&r"(V), [w] "+&r"(W), [n] "+c"(Count)
+      : "d"(Q)
+      : "cc", "memory");
+  return NoBorrow == 0;
+}
+
+#endif
+
+namespace {
+
+// The multiply-subtract of this processor: the flag-chain form where it has mulx and adcx/adox.
+using MulSubFn = bool (*)(Word*, const Word*, std::int32_t, Word);
+MulSubFn ChooseMulSub() {
+#if defined(__x86_64__)
+  if (CpuHasAdx()) return WordsMulSubAdx;
+#endif
+  return WordsMulSub;
 }
 
 void AddBack(Word* W, const Word* V, std::int32_t N) {
@@ -117,6 +184,7 @@ bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger* Quotient) {
   const Word D1 = V[N - 1], D2 = V[N - 2];
   const Word V1 = static_cast<Word>(~Wide{0} / D1 - (Wide{1} << 64));
   HITPollState& Poll = PollState();
+  static const MulSubFn MulSub = ChooseMulSub();
   for (std::int32_t J = M - N; J >= 0; --J) {
     Word* W = U + J;
     Word Q = Estimate(W + N - 2, D1, D2, V1);

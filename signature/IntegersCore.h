@@ -150,6 +150,16 @@ void DivideCore(TInteger& A, TInteger& B, bool AllowWide = true);
 // the empty Quotient unless it is null; the divisor is not changed. False, with nothing changed,
 // where it is not available or not suited.
 bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger* Quotient);
+#if defined(__SIZEOF_INT128__)
+// The multiply-subtract step of the 64-bit word division: W[0..N] -= Q * V[0..N), true when it
+// borrowed out of W[N]. The portable form, and where the processor has mulx and adcx/adox
+// (CpuHasAdx) a form with two independent carry chains; the division uses the latter there.
+bool WordsMulSub(std::uint64_t* W, const std::uint64_t* V, std::int32_t N, std::uint64_t Q);
+#if defined(__x86_64__)
+bool CpuHasAdx();
+bool WordsMulSubAdx(std::uint64_t* W, const std::uint64_t* V, std::int32_t N, std::uint64_t Q);
+#endif
+#endif
 // Cofactors of several Euclid steps on the leading bits of X >= Y >= 0 (Lehmer, with
 // Jebelean's exactness condition); false when none can be taken.
 bool LehmerStep(const TInteger& X, const TInteger& Y, std::int64_t& A, std::int64_t& B, std::int64_t& C,
