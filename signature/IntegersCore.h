@@ -155,9 +155,13 @@ bool DivideWide(TInteger& A, const TInteger& Divisor, TInteger* Quotient);
 // borrowed out of W[N]. The portable form, and where the processor has mulx and adcx/adox
 // (CpuHasAdx) a form with two independent carry chains; the division uses the latter there.
 bool WordsMulSub(std::uint64_t* W, const std::uint64_t* V, std::int32_t N, std::uint64_t Q);
+// The row step of the word products: D[0..N) += P * Y[0..N) over N words (2N limbs each, N >= 1),
+// the carry word returned; the portable form and the one with mulx and adcx/adox.
+std::uint64_t WordsAddMul(Limb* D, const Limb* Y, std::int32_t N, std::uint64_t P);
 #if defined(__x86_64__)
 bool CpuHasAdx();
 bool WordsMulSubAdx(std::uint64_t* W, const std::uint64_t* V, std::int32_t N, std::uint64_t Q);
+std::uint64_t WordsAddMulAdx(Limb* D, const Limb* Y, std::int32_t N, std::uint64_t P);
 #endif
 #endif
 // Cofactors of several Euclid steps on the leading bits of X >= Y >= 0 (Lehmer, with

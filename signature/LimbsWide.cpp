@@ -47,33 +47,75 @@ inline std::uint64_t Load(const Limb* P) {
 }
 inline void Store(Limb* P, std::uint64_t V) { std::memcpy(P, &V, 8); }
 
+}  // namespace
+
+std::uint64_t WordsAddMul(Limb* D, const Limb* Y, std::int32_t N, std::uint64_t P) {
+  Wide C = 0;
+  for (std::int32_t J = 0; J < N; ++J) {
+    C += static_cast<Wide>(P) * Load(Y + 2 * J) + Load(D + 2 * J);
+    Store(D + 2 * J, static_cast<std::uint64_t>(C));
+    C >>= 64;
+  }
+  return static_cast<std::uint64_t>(C);
+}
+
+#if defined(__x86_64__)
+
+// The product's carries run in CF (adcx), the sum's in OF (adox); mulx, lea and jrcxz leave the
+// flags alone. The top word takes both carries and cannot overflow.
+std::uint64_t WordsAddMulAdx(Limb* D, const Limb* Y, std::int32_t N, std::uint64_t P) {
+  std::uint64_t Lo, Hi, Prev = 0, Zero;
+  auto Count = static_cast<std::uint64_t>(N);
+  asm volatile(
+      "xorl %k[zero], %k[zero]\n\t"  // CF = OF = 0
+      "1:\n\t"
+      "mulxq (%[y]), %[lo], %[hi]\n\t"
+      "adcxq %[prev], %[lo]\n\t"
+      "adoxq (%[d]), %[lo]\n\t"
+      "movq %[lo], (%[d])\n\t"
+      "movq %[hi], %[prev]\n\t"
+      "leaq 8(%[y]), %[y]\n\t"
+      "leaq 8(%[d]), %[d]\n\t"
+      "leaq -1(%[n]), %[n]\n\t"
+      "jrcxz 2f\n\t"
+      "jmp 1b\n"
+      "2:\n\t"
+      "adcxq %[zero], %[prev]\n\t"
+      "adoxq %[zero], %[prev]"
+      : [lo] "=&r"(Lo), [hi] "=&r"(Hi), [prev] "+&r"(Prev), [zero] "=&r"(Zero), [y] "+&r"(Y), [d] "+&r"(D),
+        [n] "+c"(Count)
+      : "d"(P)
+      : "cc", "memory");
+  return Prev;
+}
+
+#endif
+
+namespace {
+
+// The row kernel of this processor: the flag-chain form where it has mulx and adcx/adox.
+using AddMulFn = std::uint64_t (*)(Limb*, const Limb*, std::int32_t, std::uint64_t);
+AddMulFn ChooseAddMul() {
+#if defined(__x86_64__)
+  if (CpuHasAdx()) return WordsAddMulAdx;
+#endif
+  return WordsAddMul;
+}
+
 // D := X * Y over A and B words (2A and 2B limbs); D zeroed, 2A + 2B limbs.
 void MulAccWords(Limb* D, const Limb* X, std::int32_t A, const Limb* Y, std::int32_t B) {
+  static const AddMulFn AddMul = ChooseAddMul();
   for (std::int32_t I = 0; I < A; ++I) {
-    const std::uint64_t P = Load(X + 2 * I);
     Limb* Row = D + 2 * I;
-    Wide C = 0;
-    for (std::int32_t J = 0; J < B; ++J) {
-      C += static_cast<Wide>(P) * Load(Y + 2 * J) + Load(Row + 2 * J);
-      Store(Row + 2 * J, static_cast<std::uint64_t>(C));
-      C >>= 64;
-    }
-    Store(Row + 2 * B, static_cast<std::uint64_t>(C));
+    Store(Row + 2 * B, AddMul(Row, Y, B, Load(X + 2 * I)));
   }
 }
 
 // D := X^2 over M words; D zeroed, 4M limbs: cross products once, doubled, squares added.
 void SqrAccWords(Limb* D, const Limb* X, std::int32_t M) {
-  for (std::int32_t I = 0; I + 1 < M; ++I) {
-    const std::uint64_t P = Load(X + 2 * I);
-    Wide C = 0;
-    for (std::int32_t J = I + 1; J < M; ++J) {
-      C += static_cast<Wide>(P) * Load(X + 2 * J) + Load(D + 2 * (I + J));
-      Store(D + 2 * (I + J), static_cast<std::uint64_t>(C));
-      C >>= 64;
-    }
-    Store(D + 2 * (I + M), static_cast<std::uint64_t>(C));
-  }
+  static const AddMulFn AddMul = ChooseAddMul();
+  for (std::int32_t I = 0; I + 1 < M; ++I)
+    Store(D + 2 * (I + M), AddMul(D + 2 * (2 * I + 1), X + 2 * (I + 1), M - I - 1, Load(X + 2 * I)));
   // One pass over the words doubles the cross products (the bit shifted out of each word moves
   // into the next) and adds the squares.
   Wide C = 0;
