@@ -89,26 +89,38 @@ bool CpuHasAdx() {
 
 // W - Q * V computed as W + ~(Q * V) + 1 over N + 1 words: the product's carries run in CF
 // (adcx), the sum's in OF (adox), so the two chains do not wait for each other; mulx leaves the
-// flags alone. The loop counter runs in rcx with lea and jrcxz, which keep the flags too. The sum
-// carries out exactly when no borrow occurred.
+// flags alone. An odd first word is taken alone, then two words per turn; the counts run in rcx
+// with lea and jrcxz, which keep the flags too. The sum carries out exactly when no borrow
+// occurred.
 bool WordsMulSubAdx(Word* W, const Word* V, std::int32_t N, Word Q) {
   Word Lo, Hi, Prev = 0, Zero;
   unsigned char NoBorrow;
-  auto Count = static_cast<std::uint64_t>(N);
+  auto Odd = static_cast<std::uint64_t>(N & 1);
+  const auto Pairs = static_cast<std::uint64_t>(N >> 1);
+#define SETUP_MULSUB_STEP(Off)                  \
+  "mulxq " Off "(%[v]), %[lo], %[hi]\n\t"      \
+  "adcxq %[prev], %[lo]\n\t"                   \
+  "notq %[lo]\n\t"                             \
+  "adoxq " Off "(%[w]), %[lo]\n\t"             \
+  "movq %[lo], " Off "(%[w])\n\t"              \
+  "movq %[hi], %[prev]\n\t"
   asm volatile(
       "xorl %k[zero], %k[zero]\n\t"  // CF = OF = 0
       "movq $-1, %[lo]\n\t"
       "adoxq %[lo], %[lo]\n\t"  // OF = 1: the + 1 of the complement
-      "1:\n\t"
-      "mulxq (%[v]), %[lo], %[hi]\n\t"
-      "adcxq %[prev], %[lo]\n\t"
-      "notq %[lo]\n\t"
-      "adoxq (%[w]), %[lo]\n\t"
-      "movq %[lo], (%[w])\n\t"
-      "movq %[hi], %[prev]\n\t"
+      "jrcxz 3f\n\t"
+      SETUP_MULSUB_STEP("0")
       "leaq 8(%[v]), %[v]\n\t"
-      "leaq 8(%[w]), %[w]\n\t"
-      "leaq -1(%[n]), %[n]\n\t"
+      "leaq 8(%[w]), %[w]\n"
+      "3:\n\t"
+      "movq %[pairs], %%rcx\n\t"
+      "jrcxz 2f\n"
+      "1:\n\t"
+      SETUP_MULSUB_STEP("0")
+      SETUP_MULSUB_STEP("8")
+      "leaq 16(%[v]), %[v]\n\t"
+      "leaq 16(%[w]), %[w]\n\t"
+      "leaq -1(%%rcx), %%rcx\n\t"
       "jrcxz 2f\n\t"
       "jmp 1b\n"
       "2:\n\t"
@@ -117,10 +129,11 @@ bool WordsMulSubAdx(Word* W, const Word* V, std::int32_t N, Word Q) {
       "adoxq (%[w]), %[prev]\n\t"
       "movq %[prev], (%[w])\n\t"
       "seto %[nb]"
-      : [lo] "=&r"(Lo), [hi] "=&r"(Hi), [prev] "+&r"(Prev), [zero] "=&r"(Zero), [nb] "=r"(NoBorrow),
-        [v] "+&r"(V), [w] "+&r"(W), [n] "+c"(Count)
-      : "d"(Q)
+      : [lo] "=&r"(Lo), [hi] "=&r"(Hi), [prev] "+&r"(Prev), [zero] "=&r"(Zero), [nb] "=&r"(NoBorrow),
+        [v] "+&r"(V), [w] "+&r"(W), "+c"(Odd)
+      : "d"(Q), [pairs] "r"(Pairs)
       : "cc", "memory");
+#undef SETUP_MULSUB_STEP
   return NoBorrow == 0;
 }
 

@@ -62,30 +62,43 @@ std::uint64_t WordsAddMul(Limb* D, const Limb* Y, std::int32_t N, std::uint64_t 
 #if defined(__x86_64__)
 
 // The product's carries run in CF (adcx), the sum's in OF (adox); mulx, lea and jrcxz leave the
-// flags alone. The top word takes both carries and cannot overflow.
+// flags alone. An odd first word is taken alone, then two words per turn. The top word takes
+// both carries and cannot overflow.
 std::uint64_t WordsAddMulAdx(Limb* D, const Limb* Y, std::int32_t N, std::uint64_t P) {
   std::uint64_t Lo, Hi, Prev = 0, Zero;
-  auto Count = static_cast<std::uint64_t>(N);
+  auto Odd = static_cast<std::uint64_t>(N & 1);
+  const auto Pairs = static_cast<std::uint64_t>(N >> 1);
+#define SETUP_ADDMUL_STEP(Off)                  \
+  "mulxq " Off "(%[y]), %[lo], %[hi]\n\t"      \
+  "adcxq %[prev], %[lo]\n\t"                   \
+  "adoxq " Off "(%[d]), %[lo]\n\t"             \
+  "movq %[lo], " Off "(%[d])\n\t"              \
+  "movq %[hi], %[prev]\n\t"
   asm volatile(
       "xorl %k[zero], %k[zero]\n\t"  // CF = OF = 0
-      "1:\n\t"
-      "mulxq (%[y]), %[lo], %[hi]\n\t"
-      "adcxq %[prev], %[lo]\n\t"
-      "adoxq (%[d]), %[lo]\n\t"
-      "movq %[lo], (%[d])\n\t"
-      "movq %[hi], %[prev]\n\t"
+      "jrcxz 3f\n\t"
+      SETUP_ADDMUL_STEP("0")
       "leaq 8(%[y]), %[y]\n\t"
-      "leaq 8(%[d]), %[d]\n\t"
-      "leaq -1(%[n]), %[n]\n\t"
+      "leaq 8(%[d]), %[d]\n"
+      "3:\n\t"
+      "movq %[pairs], %%rcx\n\t"
+      "jrcxz 2f\n"
+      "1:\n\t"
+      SETUP_ADDMUL_STEP("0")
+      SETUP_ADDMUL_STEP("8")
+      "leaq 16(%[y]), %[y]\n\t"
+      "leaq 16(%[d]), %[d]\n\t"
+      "leaq -1(%%rcx), %%rcx\n\t"
       "jrcxz 2f\n\t"
       "jmp 1b\n"
       "2:\n\t"
       "adcxq %[zero], %[prev]\n\t"
       "adoxq %[zero], %[prev]"
       : [lo] "=&r"(Lo), [hi] "=&r"(Hi), [prev] "+&r"(Prev), [zero] "=&r"(Zero), [y] "+&r"(Y), [d] "+&r"(D),
-        [n] "+c"(Count)
-      : "d"(P)
+        "+c"(Odd)
+      : "d"(P), [pairs] "r"(Pairs)
       : "cc", "memory");
+#undef SETUP_ADDMUL_STEP
   return Prev;
 }
 
