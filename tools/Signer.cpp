@@ -13,7 +13,6 @@
 #include "signature/FileSignature.h"
 #include "signature/MD5.h"
 #include "signature/RSARegistration.h"
-#include "signature/SecureRandom.h"
 #include "tools/SigningKey.h"
 
 namespace {
@@ -76,9 +75,7 @@ int main(int argc, char** argv) {
     signature::RegisterMessageDigests({&signature::ClassOf<signature::TMD5, signature::TMessageDigest>});
     signature::RegisterRSAAlgorithms();
     if (Command == "make-key" && argc == 3) {
-      const tools::TSigningKey Key =
-          tools::MakeSigningKey(tools::kModulusBits, tools::kExponentBits, signature::SecureRandomBytes);
-      WriteFile(argv[2], tools::EncodeKeyFile(Key));
+      WriteFile(argv[2], tools::EncodeKeyFile(tools::MakeSigningKey()));
       return 0;
     }
     if (Command == "sign" && argc == 5) return Sign(argv[2], argv[3], argv[4]);

@@ -1,10 +1,9 @@
 // Key material for signing the resource library at build time: a throwaway RSA key of the shape
-// the setup program expects (an odd 80-bit public exponent, a 1024-bit modulus), its key file, and
-// the MD5/RSA/PKCS#1 signature of a file's bytes.
+// the setup program expects (an odd 80-bit public exponent, a 1024-bit modulus) made by the
+// library's key-pair generator, its key file, and the MD5/RSA/PKCS#1 signature of a file's bytes.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -14,9 +13,6 @@
 #include "signature/RSAKeys.h"
 
 namespace tools {
-
-// Fills its buffer with random bytes.
-using TRandomBytes = std::function<void(std::span<std::uint8_t>)>;
 
 // A key file, a key of the wrong shape, or a signature that does not verify.
 class SigningError : public std::runtime_error {
@@ -35,14 +31,9 @@ inline constexpr int kExponentBits = 80;
 inline constexpr std::size_t kKeyBlobSize = 2 + kExponentBits / 8 + 2 + kModulusBits / 8;
 inline constexpr std::size_t kSignatureSize = kModulusBits / 8;
 
-// Miller-Rabin with Rounds random bases (Menezes et al., Handbook of Applied Cryptography,
-// Algorithm 4.24), after trial division by the small primes.
-bool IsProbablePrime(const signature::TInteger& X, int Rounds, const TRandomBytes& Random);
-// A random prime of exactly Bits bits whose two top bits are set, so that the product of two such
-// primes has exactly 2 * Bits bits.
-signature::TInteger RandomPrime(int Bits, const TRandomBytes& Random);
-// A new key with a ModulusBits-bit modulus and a random odd ExponentBits-bit public exponent.
-TSigningKey MakeSigningKey(int ModulusBits, int ExponentBits, const TRandomBytes& Random);
+// A new key from the RSA key-pair generator at 1024 bits: two 512-bit primes with their two top
+// bits set and an 80-bit prime public exponent, all from the system's secure random source.
+TSigningKey MakeSigningKey();
 
 // Key file: the public encoding MPI(e) MPI(n), then the private one MPI(d) MPI(p) MPI(q) MPI(u).
 std::vector<std::uint8_t> EncodeKeyFile(const TSigningKey& Key);

@@ -197,10 +197,8 @@ TEST_F(PKCS1Test, RejectsAShortFillerOnASmallModulus) {
 }
 
 TEST_F(PKCS1Test, EngineStartsOverAfterEachMessageAndReinitialisationForgetsTheSigner) {
-  const tools::TSigningKey Other = tools::MakeSigningKey(512, 80, [](std::span<std::uint8_t> Out) {
-    static std::mt19937 Rng(99);
-    for (auto& B : Out) B = static_cast<std::uint8_t>(Rng());
-  });
+  std::mt19937 Rng(99);
+  const tools::TSigningKey Other = test::KeyFromPrimeSizes(256, 256, Rng, 80);
   TMD5_RSA_PKCS1Signature Engine;
   Engine.InitSign(*Key->Private);
   Engine.Update(Bytes("one"));

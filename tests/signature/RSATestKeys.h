@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <span>
 #include <vector>
 
 #include "signature/Integers.h"
+#include "signature/Primes.h"
 #include "signature/RSAKeys.h"
 #include "tools/SigningKey.h"
 
@@ -22,30 +24,50 @@ inline TInteger FromBytes(std::span<const std::uint8_t> BigEndian) {
 inline std::vector<std::uint8_t> ToBytes(const TInteger& X) { return IntegerToBigEndian(X, X.ByteSize()); }
 
 // Random bytes from a seeded generator: keys and messages the tests can make again from the seed.
-inline tools::TRandomBytes SeededRandom(std::mt19937& Rng) {
+inline std::function<void(std::span<std::uint8_t>)> SeededRandom(std::mt19937& Rng) {
   return [&Rng](std::span<std::uint8_t> Out) {
     for (auto& B : Out) B = static_cast<std::uint8_t>(Rng());
   };
 }
 
-// A key from primes of PBits and QBits bits (top two bits set, so n has PBits + QBits bits) and the
-// smallest odd public exponent from 65537 up that is invertible.
-inline tools::TSigningKey KeyFromPrimeSizes(int PBits, int QBits, std::mt19937& Rng) {
-  const auto Random = SeededRandom(Rng);
-  TInteger p = tools::RandomPrime(PBits, Random), q = tools::RandomPrime(QBits, Random);
+// A prime of Bits bits (at least 16) with its two top bits set: 3 * 2^(Bits - 2) plus a seeded
+// random number below 2^(Bits - 2), moved up to the next probable prime.
+inline TInteger SeededPrime(int Bits, std::mt19937& Rng) {
+  std::vector<std::uint8_t> Bytes(static_cast<std::size_t>((Bits + 7) / 8));
+  SeededRandom(Rng)(Bytes);
+  TInteger P = FromBytes(Bytes);
+  IShr(P, static_cast<std::uint32_t>(Bytes.size() * 8 - static_cast<std::size_t>(Bits) + 2));
+  TInteger Top(3);
+  IShl(Top, static_cast<std::uint32_t>(Bits - 2));
+  IAdd(P, Top);
+  constexpr std::uint8_t Bases[] = {2, 3, 5, 7};
+  IMakePrime(P, Bases, 0, 0);
+  return P;
+}
+
+// A key from primes of PBits and QBits bits (top two bits set, so n has PBits + QBits bits). Its
+// public exponent is the smallest odd number from 65537 up that is invertible or, when ExponentBits
+// is given, a seeded prime of that many bits, drawn again until it is invertible.
+inline tools::TSigningKey KeyFromPrimeSizes(int PBits, int QBits, std::mt19937& Rng, int ExponentBits = 0) {
+  const TInteger p = SeededPrime(PBits, Rng), q = SeededPrime(QBits, Rng);
   TInteger Phi(p), QLess1(q);
   IDec(Phi);
   IDec(QLess1);
   IMul(Phi, QLess1);
-  for (std::int64_t E = 65537;; E += 2) {
-    TInteger e(E), d(E);
-    if (!IInvMod(d, Phi)) continue;
-    TInteger n(p);
-    IMul(n, q);
-    tools::TSigningKey Key;
-    Key.Public = std::make_unique<TBaseRSAPublicKey>(&n, &e);
-    Key.Private = std::make_unique<TRawRSAPrivateKey>(d, p, q);
-    return Key;
+  TInteger e = ExponentBits ? SeededPrime(ExponentBits, Rng) : TInteger(65537);
+  for (TInteger d(e);; IAssign(d, e)) {
+    if (IInvMod(d, Phi)) {
+      TInteger n(p);
+      IMul(n, q);
+      tools::TSigningKey Key;
+      Key.Public = std::make_unique<TBaseRSAPublicKey>(&n, &e);
+      Key.Private = std::make_unique<TRawRSAPrivateKey>(d, p, q);
+      return Key;
+    }
+    if (ExponentBits)
+      IAssign(e, SeededPrime(ExponentBits, Rng));
+    else
+      IAdd(e, 2);
   }
 }
 
@@ -58,7 +80,7 @@ inline const TSharedKey& SharedKey() {
   static const TSharedKey Shared = [] {
     const unsigned Seed = std::random_device{}();
     std::mt19937 Rng(Seed);
-    return TSharedKey{Seed, tools::MakeSigningKey(1024, 80, SeededRandom(Rng))};
+    return TSharedKey{Seed, KeyFromPrimeSizes(512, 512, Rng, 80)};
   }();
   return Shared;
 }

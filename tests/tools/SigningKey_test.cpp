@@ -10,55 +10,20 @@
 #include "signature/RSARegistration.h"
 #include "tests/signature/RSATestKeys.h"
 
+#ifdef SETUP_HAVE_OPENSSL
+#include "signature/RSAKeyPairGenerator.h"
+#include "tests/signature/OpenSslOracle.h"
+#include "tests/signature/RSATestSupport.h"
+#endif
+
 namespace tools {
 namespace {
 
-using signature::TInteger;
 using TBytes = std::vector<std::uint8_t>;
 
-TInteger Decimal(const char* Digits) {
-  TInteger X(0);
-  for (const char* P = Digits; *P; ++P) {
-    IMul(X, 10);
-    IAdd(X, *P - '0');
-  }
-  return X;
-}
-
-TEST(IsProbablePrimeTest, KnownPrimesAndCompositesIncludingCarmichaelNumbers) {
-  std::mt19937 Rng(1);
-  const auto Random = signature::test::SeededRandom(Rng);
-  struct Case {
-    const char* Value;
-    bool Prime;
-  };
-  const Case Cases[] = {
-      {"2", true},
-      {"3", true},
-      {"4", false},
-      {"251", true},
-      {"253", false},
-      {"257", true},
-      {"561", false},
-      {"1105", false},
-      {"41041", false},  // Carmichael numbers
-      {"65537", true},
-      {"2147483647", true},
-      {"4294967297", false},                               // 2^31 - 1, F5 = 641 * 6700417
-      {"3215031751", false},                               // strong pseudoprime to the bases 2, 3, 5 and 7
-      {"170141183460469231731687303715884105727", true},   // 2^127 - 1
-      {"340282366920938463463374607431768211457", false},  // F7
-      {"1", false},
-      {"0", false},
-  };
-  for (const Case& C : Cases) EXPECT_EQ(IsProbablePrime(Decimal(C.Value), 40, Random), C.Prime) << C.Value;
-}
-
 TEST(MakeSigningKeyTest, KeyHasTheRequiredShapeAndItsFileReadsBack) {
-  const unsigned Seed = std::random_device{}();
-  std::mt19937 Rng(Seed);
-  const TSigningKey Key = MakeSigningKey(kModulusBits, kExponentBits, signature::test::SeededRandom(Rng));
-  EXPECT_NO_THROW(CheckKeyShape(Key)) << "seed " << Seed;
+  const TSigningKey Key = MakeSigningKey();
+  EXPECT_NO_THROW(CheckKeyShape(Key));
   EXPECT_EQ(Key.Public->GetEncoded()->size(), kKeyBlobSize);
   EXPECT_EQ(Key.Private->GetP().BitSize(), 512);
   EXPECT_EQ(Key.Private->GetQ().BitSize(), 512);
@@ -74,7 +39,7 @@ TEST(MakeSigningKeyTest, KeyHasTheRequiredShapeAndItsFileReadsBack) {
   Longer.push_back(0);
   EXPECT_THROW(DecodeKeyFile(Longer), SigningError);
   // The modulus of another key with this key's primes: p * q is not n.
-  const TSigningKey Other = MakeSigningKey(kModulusBits, kExponentBits, signature::test::SeededRandom(Rng));
+  const TSigningKey Other = MakeSigningKey();
   TBytes Mixed = *Other.Public->GetEncoded();
   const TBytes Private = *Key.Private->GetEncoded();
   Mixed.insert(Mixed.end(), Private.begin(), Private.end());
@@ -83,18 +48,18 @@ TEST(MakeSigningKeyTest, KeyHasTheRequiredShapeAndItsFileReadsBack) {
 
 TEST(CheckKeyShapeTest, RefusesOtherSizes) {
   std::mt19937 Rng(5);
-  const TSigningKey Small = MakeSigningKey(512, 80, signature::test::SeededRandom(Rng));
+  const TSigningKey Small = signature::test::KeyFromPrimeSizes(256, 256, Rng, kExponentBits);
   EXPECT_THROW(CheckKeyShape(Small), SigningError);
   const TSigningKey ShortExponent = signature::test::KeyFromPrimeSizes(512, 512, Rng);  // e = 65537
   EXPECT_THROW(CheckKeyShape(ShortExponent), SigningError);
 }
 
+// The library's check and, where it is installed, OpenSSL's accept the signer's signature.
 TEST(SignBytesTest, SignatureVerifiesWithThePublicKey) {
   signature::FreeCryptixRegistries();
   signature::RegisterMessageDigests({&signature::ClassOf<signature::TMD5, signature::TMessageDigest>});
   signature::RegisterRSAAlgorithms();
-  std::mt19937 Rng(11);
-  const TSigningKey Key = MakeSigningKey(kModulusBits, kExponentBits, signature::test::SeededRandom(Rng));
+  const TSigningKey Key = MakeSigningKey();
   const TBytes Data(1000, 0x5A);
   const TBytes Sig = SignBytes(Key, Data);
   EXPECT_EQ(Sig.size(), kSignatureSize);
@@ -102,6 +67,18 @@ TEST(SignBytesTest, SignatureVerifiesWithThePublicKey) {
   Engine.InitVerify(*Key.Public);
   Engine.Update(Data);
   EXPECT_TRUE(Engine.Verify(Sig));
+#ifdef SETUP_HAVE_OPENSSL
+  const auto Pair = signature::TBaseRSAKeyPairGenerator::MakeKeyPair(
+      Key.Public->GetN(), Key.Public->GetE(), Key.Private->GetD(), Key.Private->GetP(), Key.Private->GetQ());
+  const signature::test::TPkey Pkey(signature::test::ToOpenSSL(*Pair));
+  ASSERT_NE(Pkey, nullptr);
+  const signature::test::TCtx Ctx(EVP_PKEY_CTX_new(Pkey.get(), nullptr));
+  EXPECT_EQ(EVP_PKEY_check(Ctx.get()), 1) << "primes, modulus and exponents are consistent";
+  EXPECT_TRUE(signature::test::VerifyMd5(Pkey.get(), Data, Sig));
+  TBytes Damaged = Sig;
+  Damaged[kSignatureSize / 2] ^= 1;
+  EXPECT_FALSE(signature::test::VerifyMd5(Pkey.get(), Data, Damaged));
+#endif
   signature::FreeCryptixRegistries();
 }
 
