@@ -10,7 +10,9 @@ namespace signature {
 
 namespace {
 
-// D[0..YN] += P * Y[0..YN), the carry added into D from YN upward within DLen limbs.
+#if defined(__SIZEOF_INT128__)
+// D[0..YN] += P * Y[0..YN), the carry added into D from YN upward within DLen limbs (the odd top
+// limbs of the wide products).
 void AddRowCarry(Limb* D, Limb P, const Limb* Y, std::int32_t YN, std::int32_t DLen) {
   std::uint64_t C = 0;
   for (std::int32_t J = 0; J < YN; ++J) {
@@ -24,6 +26,7 @@ void AddRowCarry(Limb* D, Limb P, const Limb* Y, std::int32_t YN, std::int32_t D
     C >>= 32;
   }
 }
+#endif
 
 // D[0..YN) += P * Y and D[YN] := the carry (D[YN] is zero before).
 inline void AddMulRow(Limb* D, Limb P, const Limb* Y, std::int32_t YN) {

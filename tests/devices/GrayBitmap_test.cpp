@@ -56,7 +56,9 @@ TEST_P(GrayBitmapShapes, HeadersAndPaddedRows) {
   for (int32_t r = 0; r < s.height; ++r) {
     const uint8_t* stored = file->data() + 1078 + size_t{s.stride} * r;
     const uint8_t* source = pixels.data() + size_t{s.width} * (s.height - 1 - r);
-    if (s.width > 0) EXPECT_EQ(std::memcmp(stored, source, s.width), 0) << "row " << r;
+    if (s.width > 0) {
+      EXPECT_EQ(std::memcmp(stored, source, s.width), 0) << "row " << r;
+    }
     for (uint32_t x = s.width; x < s.stride; ++x) EXPECT_EQ(stored[x], 0) << "pad " << x;
   }
 }

@@ -47,7 +47,12 @@ inline void SetHex(TInteger& A, const std::string& Text) {
   A.SetNegative(Neg);
 }
 
-inline std::string Hex(const TInteger& A) { return IStr(A, 16, 0, false, false).insert(0, A.Negative() ? "-" : ""); }
+inline std::string Hex(const TInteger& A) {
+  // Appended, not inserted: GCC 12 warns falsely (-Wrestrict) on inserting at the front.
+  std::string Text = A.Negative() ? "-" : "";
+  Text.append(IStr(A, 16, 0, false, false));
+  return Text;
+}
 
 // The seed of the random tests: SETUP_TEST_SEED when set, else from the clock; printed.
 inline std::uint32_t TestSeed() {
