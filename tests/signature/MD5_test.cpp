@@ -58,6 +58,31 @@ TEST(MD5Test, Rfc1321SuiteFedWholeBytewiseAndInRandomSplits) {
   }
 }
 
+// Fixed answers at the padding boundaries, so that the Win32 build, which has no OpenSSL to
+// compare with, checks them too: each message whole, byte by byte and split in two at every place.
+TEST(MD5Test, PaddingBoundaryLengthsFedWholeBytewiseAndSplitEverywhere) {
+  const auto Lines = test::ReadCaseLines("signature/md5-padding-lengths.txt");
+  ASSERT_EQ(Lines.size(), 6u);
+  TMD5 Md5;
+  for (const std::string& Line : Lines) {
+    const std::size_t Blank = Line.find(' ');
+    ASSERT_NE(Blank, std::string::npos) << Line;
+    const std::size_t Len = std::stoul(Line.substr(0, Blank));
+    const std::string Want = Line.substr(Blank + 1);
+    std::vector<std::uint8_t> Msg(Len);
+    for (std::size_t I = 0; I < Len; ++I) Msg[I] = static_cast<std::uint8_t>(I);
+
+    EXPECT_EQ(Hex(TMD5().DigestOf(Msg)), Want) << "whole, length " << Len;
+    for (std::uint8_t B : Msg) Md5.UpdateByte(B);
+    EXPECT_EQ(Hex(Md5.Digest()), Want) << "byte by byte, length " << Len;
+    for (std::size_t Split = 0; Split <= Len; ++Split) {
+      Md5.Update(Msg, 0, Split);
+      Md5.Update(Msg, Split, Len - Split);
+      EXPECT_EQ(Hex(Md5.Digest()), Want) << "split at " << Split << ", length " << Len;
+    }
+  }
+}
+
 TEST(MD5Test, MillionAsAcrossManyBlocks) {
   TMD5 Md5;
   const std::vector<std::uint8_t> Chunk(1000, 'a');

@@ -83,10 +83,17 @@ TEST_F(PKCS1Test, SignatureIsTheRawOperationOnTheEncodingAndVerifies) {
     Engine.Update(Msg);
     return Engine.EncodeDigest();
   }();
-  EXPECT_EQ(IntegerToBigEndian(Encoded, 128), Encoding(128, kMD5Prefix, Md5Of(Msg)));
-  // 128 - 3 - 18 - 16 = 91 bytes of filler.
-  const TBytes Block = Encoding(128, kMD5Prefix, Md5Of(Msg));
-  EXPECT_EQ(std::count(Block.begin(), Block.end() - 34, 0xFF), 91);
+  const TBytes Product = IntegerToBigEndian(Encoded, 128);
+  EXPECT_EQ(Product, Encoding(128, kMD5Prefix, Md5Of(Msg)));
+  // The product's own block, field by field: 00 01, 128 - 3 - 18 - 16 = 91 bytes of FF filler,
+  // the zero separator, the DigestInfo prefix and the digest.
+  ASSERT_EQ(Product.size(), 128u);
+  EXPECT_EQ(Product[0], 0x00);
+  EXPECT_EQ(Product[1], 0x01);
+  EXPECT_EQ(std::count(Product.begin() + 2, Product.begin() + 93, 0xFF), 91);
+  EXPECT_EQ(Product[93], 0x00);
+  EXPECT_EQ(TBytes(Product.begin() + 94, Product.begin() + 112), kMD5Prefix);
+  EXPECT_EQ(TBytes(Product.begin() + 112, Product.end()), Md5Of(Msg));
 }
 
 // Forged or damaged signatures, each made with the raw private operation over a block that is
@@ -113,6 +120,18 @@ TEST_F(PKCS1Test, RejectsForgedAndDamagedSignatures) {
   TBytes ZeroInFiller = Good;
   ZeroInFiller[40] = 0x00;
   Cases.push_back({"zero inside the filler", ZeroInFiller});
+  // The byte after the filler must be the zero separator (at 128 - 18 - 16 - 1 = 93); with FF there
+  // the filler runs one byte longer and no separator follows.
+  struct Separator {
+    const char* Name;
+    std::uint8_t Value;
+  };
+  for (const Separator& S : {Separator{"separator 01", 0x01}, Separator{"separator 80", 0x80},
+                             Separator{"separator FF", 0xFF}}) {
+    TBytes Block = Good;
+    Block[93] = S.Value;
+    Cases.push_back({S.Name, Block});
+  }
   TBytes Trailing = Encoding(127, kMD5Prefix, D);
   Trailing.push_back(0x00);
   Trailing[0] = 0x00;
