@@ -1,0 +1,90 @@
+#include "app/ProductConstants.h"
+
+#include <vector>
+
+#include "foundation/RegLib.h"
+
+namespace app {
+
+namespace {
+
+struct TProductConstants {
+  std::string productFullName;
+  std::string makerName;
+  std::string appDataSubPath;
+  HMODULE customRes = nullptr;
+  std::string customResPath;
+};
+
+TProductConstants& Constants() {
+  static TProductConstants constants;
+  return constants;
+}
+
+std::string ProgramFolder() {
+  std::vector<char> path(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      std::string program(path.data(), n);
+      const std::size_t slash = program.rfind('\\');
+      return slash == std::string::npos ? std::string() : program.substr(0, slash);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+// A drive path ("C:\...") or a UNC path ("\\server\..."): a path the loader takes as it stands,
+// without searching any folder.
+bool IsFullPath(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
+  return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
+}
+
+// Loads Folder\CustomRes.dll as a data file: its resources only, no entry point run.
+bool LoadCustomResFrom(const std::string& folder, TProductConstants& c) {
+  if (!IsFullPath(folder)) return false;
+  const std::string path = folder + "\\" + kCustomResFileName;
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return false;
+  c.customRes = module;
+  c.customResPath = path;
+  return true;
+}
+
+}  // namespace
+
+const std::string& ProductFullName() { return Constants().productFullName; }
+const std::string& MakerName() { return Constants().makerName; }
+const std::string& AppDataSubPath() { return Constants().appDataSubPath; }
+HMODULE CustomResModule() { return Constants().customRes; }
+const std::string& CustomResPath() { return Constants().customResPath; }
+
+void LoadProductConstants() {
+  TProductConstants& c = Constants();
+  if (!LoadCustomResFrom(ProgramFolder(), c)) {
+    // The installed suite's folder: the setup copied into it, or started from elsewhere.
+    const std::string rootDir = foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "");
+    LoadCustomResFrom(rootDir, c);
+  }
+  c.productFullName = c.customRes ? "Ysel Palvenor fingerprint solution" : "Senkora KX5100";
+  c.makerName = "Ysel";
+  c.appDataSubPath = "Application Data\\Ysel\\Senkora KX5100\\";
+}
+
+void FreeProductConstants() {
+  TProductConstants& c = Constants();
+  if (c.customRes) FreeLibrary(c.customRes);
+  c = TProductConstants{};
+}
+
+std::string LoadCustomResString(int Id) {
+  HMODULE module = CustomResModule();
+  if (!module) return {};
+  char buffer[260];
+  const int length = LoadStringA(module, static_cast<UINT>(Id), buffer, sizeof buffer);
+  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace app

@@ -1,0 +1,40 @@
+// The product's constants and the suite's resource library "CustomRes.dll", set once at start-up
+// before any form exists and read by the rest of the setup application.
+#pragma once
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+
+namespace app {
+
+// The suite's product key under HKEY_LOCAL_MACHINE; "RootDir" holds the install folder.
+inline constexpr char kProductKey[] = "SOFTWARE\\Ysel\\Senkora KX5100";
+inline constexpr char kCustomResFileName[] = "CustomRes.dll";
+
+// "Ysel Palvenor fingerprint solution" when the resource library loaded, else "Senkora KX5100".
+const std::string& ProductFullName();
+// "Ysel".
+const std::string& MakerName();
+// "Application Data\Ysel\Senkora KX5100\": the suite's per-user data below a profile folder.
+const std::string& AppDataSubPath();
+
+// The resource library, loaded as a data file (none of its code runs); nullptr when none loaded.
+HMODULE CustomResModule();
+// The full path the library was loaded from; empty when none loaded. This one file is the one
+// whose texts are read, whose signature is checked and which is copied into the install folder.
+const std::string& CustomResPath();
+
+// Sets the constants and loads "CustomRes.dll" by full path only: from the program's own folder,
+// else from the folder in "RootDir" of the product key when that names a full path. Never by a
+// bare name, so a library in the current folder or on the search path is never taken.
+void LoadProductConstants();
+// Frees the library and clears the constants (the unit's end).
+void FreeProductConstants();
+
+// Text Id of the resource library, at most 259 characters; empty when the library has no such
+// text or none is loaded.
+std::string LoadCustomResString(int Id);
+
+}  // namespace app
+#endif
