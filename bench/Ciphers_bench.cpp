@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "signature/AES.h"
-#include "signature/Cipher.h"
-#include "signature/CipherRegistration.h"
-#include "signature/Keys.h"
+#include "signature/cipher/AES.h"
+#include "signature/cipher/Cipher.h"
+#include "signature/cipher/CipherRegistration.h"
+#include "signature/registry/Keys.h"
 
 namespace {
 

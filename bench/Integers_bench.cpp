@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "signature/Integers.h"
+#include "signature/bigint/Integers.h"
 
 using namespace signature;
 

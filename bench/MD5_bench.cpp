@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "signature/MD5.h"
+#include "signature/registry/MD5.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // against OpenSSL's raw public operation on the same key in the same run.
 #include <benchmark/benchmark.h>
 
-#include "signature/RSAAlgorithm.h"
-#include "tests/signature/OpenSslOracle.h"
-#include "tests/signature/RSATestKeys.h"
+#include "signature/rsa/RSAAlgorithm.h"
+#include "tests/signature/rsa/OpenSslOracle.h"
+#include "tests/signature/rsa/RSATestKeys.h"
 
 namespace {
 

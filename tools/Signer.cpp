@@ -9,10 +9,10 @@
 #include <iterator>
 #include <string>
 
-#include "signature/AlgorithmRegistry.h"
-#include "signature/FileSignature.h"
-#include "signature/MD5.h"
-#include "signature/RSARegistration.h"
+#include "signature/registry/AlgorithmRegistry.h"
+#include "signature/registry/MD5.h"
+#include "signature/rsa/FileSignature.h"
+#include "signature/rsa/RSARegistration.h"
 #include "tools/SigningKey.h"
 
 namespace {

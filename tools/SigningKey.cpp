@@ -1,7 +1,7 @@
 #include "tools/SigningKey.h"
 
-#include "signature/RSAKeyPairGenerator.h"
-#include "signature/RSAPKCS1Signature.h"
+#include "signature/rsa/RSAKeyPairGenerator.h"
+#include "signature/rsa/RSAPKCS1Signature.h"
 
 namespace tools {
 

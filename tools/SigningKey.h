@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "signature/Integers.h"
-#include "signature/RSAKeys.h"
+#include "signature/bigint/Integers.h"
+#include "signature/rsa/RSAKeys.h"
 
 namespace tools {
 

@@ -4,16 +4,16 @@
 
 #include <random>
 
-#include "signature/AlgorithmRegistry.h"
-#include "signature/MD5.h"
-#include "signature/RSAPKCS1Signature.h"
-#include "signature/RSARegistration.h"
-#include "tests/signature/RSATestKeys.h"
+#include "signature/registry/AlgorithmRegistry.h"
+#include "signature/registry/MD5.h"
+#include "signature/rsa/RSAPKCS1Signature.h"
+#include "signature/rsa/RSARegistration.h"
+#include "tests/signature/rsa/RSATestKeys.h"
 
 #ifdef SETUP_HAVE_OPENSSL
-#include "signature/RSAKeyPairGenerator.h"
-#include "tests/signature/OpenSslOracle.h"
-#include "tests/signature/RSATestSupport.h"
+#include "signature/rsa/RSAKeyPairGenerator.h"
+#include "tests/signature/rsa/OpenSslOracle.h"
+#include "tests/signature/rsa/RSATestSupport.h"
 #endif
 
 namespace tools {
