@@ -1,0 +1,82 @@
+#include "app/components/ComponentRegistration.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+#include "app/ProductConstants.h"
+#include "app/components/OnlineHelp.h"
+#include "engine/EngineTexts.h"
+#include "foundation/WinLib.h"
+
+namespace app {
+
+namespace {
+
+// The file-name part of the running program's path.
+std::string ProgramFileName() {
+  std::vector<char> path(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      const std::string program(path.data(), n);
+      return program.substr(program.find_last_of("\\/:") + 1);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+// The abbreviated language name of the user's default locale ("ENU", "DEU", ...).
+std::optional<std::string> UserLanguageName() {
+  char name[256] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, name, 255) <= 0) return std::nullopt;
+  return std::string(name);
+}
+
+bool RegisterUnit(engine::TSetup& Setup, const TComponentUnit& Unit) {
+  // A refused name is one an earlier unit set, with the same value: the refusal loses nothing.
+  for (const TUnitMacro& macro : Unit.Macros) Setup.SetMacro(std::string(macro.Name), UnitMacroValue(macro));
+  const TComponentTables tables = ComponentTables(Unit);
+  return Setup.RegisterComponent(tables.Lines, tables.FileNames, tables.Sizes);
+}
+
+}  // namespace
+
+std::string UnitMacroValue(const TUnitMacro& Macro) {
+  switch (Macro.Source) {
+    case TMacroSource::Text:
+      return engine::LoadEngineText(Macro.TextId);
+    case TMacroSource::Literal:
+      return std::string(Macro.Literal);
+    case TMacroSource::MakerName:
+      return MakerName();
+    case TMacroSource::ProductFullName:
+      return ProductFullName();
+    case TMacroSource::SetupFileName:
+      return ProgramFileName();
+    case TMacroSource::HelpFileName: {
+      const std::optional<std::string> language = UserLanguageName();
+      return OnlineHelpFileName(language ? std::optional<std::string_view>(*language) : std::nullopt);
+    }
+    case TMacroSource::System64:
+      // GetSystemDirectory names the 64-bit system folder whatever the thread's WOW64 file-system
+      // redirection: the copies into it switch the redirection off around themselves only.
+      return foundation::GetSystemDir();
+  }
+  return {};
+}
+
+bool RegisterFPDriverComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, FPDriverSetupLib); }
+bool RegisterVovSysComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, VovSysSetupLib); }
+bool RegisterVovSysComponent2(engine::TSetup& Setup) { return RegisterUnit(Setup, VovSysSetupLib2); }
+bool RegisterCompPtcComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, CompPtcSetupLib); }
+bool RegisterPwdBankComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, PwdBankSetupLib); }
+bool RegisterFPLaunchComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, FPLaunchSetupLib); }
+bool RegisterHelpComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, HelpSetupLib); }
+bool RegisterHelpComponent2(engine::TSetup& Setup) { return RegisterUnit(Setup, HelpSetupLib2); }
+bool RegisterSKAPIComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, SKAPISetupLib); }
+bool RegisterTPMComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, TPMSetupLib); }
+
+}  // namespace app
