@@ -1,7 +1,6 @@
 #include "app/ProductConstants.h"
 
-#include <vector>
-
+#include "app/ProgramPath.h"
 #include "foundation/RegLib.h"
 
 namespace app {
@@ -19,20 +18,6 @@ struct TProductConstants {
 TProductConstants& Constants() {
   static TProductConstants constants;
   return constants;
-}
-
-std::string ProgramFolder() {
-  std::vector<char> path(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      std::string program(path.data(), n);
-      const std::size_t slash = program.rfind('\\');
-      return slash == std::string::npos ? std::string() : program.substr(0, slash);
-    }
-    path.resize(path.size() * 2);
-  }
 }
 
 // A drive path ("C:\...") or a UNC path ("\\server\..."): a path the loader takes as it stands,
