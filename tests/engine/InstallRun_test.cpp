@@ -272,4 +272,41 @@ TEST_F(InstallRunTest, AFailedPackageCopyIsAFailingStep) {
   }
 }
 
+// A failed copy of the package data file after the whole script ran rolls every line back,
+// last first, in the partner mode, and removes every journal value the run wrote. A repair's
+// rollback runs in upgrading mode: a prefixed line in the partner of its prefix's mode, a line
+// whose partner mode has no name not at all.
+TEST_F(InstallRunTest, AFailedPackageCopyRollsTheWholeScriptBack) {
+  const std::string probe = "REG:HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Run Product,Probe,1,x";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+    std::vector<std::pair<int, int>> steps;  // (line, mode) of the status lines, in order
+  } cases[] = {
+      {"install", {}, {"STS:a", "STS:b", probe, "STS:c"},
+       {{0, smInstalling}, {1, smInstalling}, {3, smInstalling}, {3, smUninstalling}, {1, smUninstalling},
+        {0, smUninstalling}}},
+      {"repair", {"/m"}, {"STS:a", "(1.*:1)STS:b", "(1.*:4)STS:c", "(2.*:1)STS:d", probe, "STS:e"},
+       {{0, smRepairing}, {5, smRepairing}, {1, smInstalling}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The installed version for the prefixes; an install run would become an upgrade by it.
+    if (!c.args.empty()) foundation::WriteRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\Run Product", "Version", "1.5");
+    Make(c.args, c.lines, {spWelcome, spInstall, spFinish}, 3, true);
+    std::vector<std::pair<int, int>> steps;
+    setup->OnGetStatus = [&](TObject*, int cmd, std::string&) { steps.push_back({cmd, setup->SetupMode()}); };
+    EXPECT_FALSE(Install());
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(setup->ResultCode, -106);
+    EXPECT_EQ(setup->RollbackState(), 2);
+    EXPECT_EQ(setup->SetupMode(), smInstalling);
+    EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\Run Product", "Probe", "gone"),
+              c.args.empty() ? "gone" : "x");
+    EXPECT_EQ(setuptest::JournalValuesOf("Run Product"), std::vector<std::string>{});
+    TearDown();
+  }
+}
+
 }  // namespace

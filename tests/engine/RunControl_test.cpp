@@ -445,6 +445,60 @@ TEST(RunControl, UpgradeDetectionCarriesAnInstallJournalAlong) {
   journal::DeleteProductJournals("UpgradeMove");
 }
 
+// Rollback through lines with an upgrade prefix, in a run started by its switch over the
+// installed version 4.2. An upgrading rollback (of a repair) runs a prefixed line in the
+// partner of its prefix's mode and skips a line whose partner mode has no name; a repairing
+// rollback (of an upgrade) skips every prefixed line. Every undone line leaves the journal.
+TEST(RunControl, RollbackRunsUpgradeLinesInThePartnerOfTheirMode) {
+  const struct {
+    const char* name;
+    const char* sw;
+    std::vector<std::string> lines;
+    std::vector<std::pair<int, int>> steps;  // (line, mode) executed, in order
+    int endMode;
+  } cases[] = {
+      {"repair", "/m",
+       {"STS:a", "(4.*:1)STS:b", "(4.*:0)STS:c", "(4.*:4)STS:d", "(3.*:1)STS:e", "STS:fail"},
+       {{0, smRepairing}, {5, smRepairing}, {2, smUninstalling}, {1, smInstalling}},
+       smUpgrading},
+      {"repair, prefix in mode 2 and 3", "/m",
+       {"(4.*:2)STS:a", "(4.*:3)STS:b", "STS:c", "STS:fail"},
+       {{2, smRepairing}, {3, smRepairing}, {1, smUpgrading}, {0, smRepairing}},
+       smUpgrading},
+      {"upgrade", "/g",
+       {"(4.*:1)STS:a", "STS:b", "(4.*:3)STS:c", "(4.*:2)STS:fail"},
+       {{0, smUninstalling}, {2, smRepairing}, {3, smUpgrading}, {1, smRepairing}},
+       smRepairing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string product = std::string("UpgradeRollback ") + c.name;
+    ScratchDir programDir("prog");
+    programDir.Touch("Setup.bin");
+    foundation::WriteRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessarine\\" + product, "Version", "4.2");
+    ScriptRun run(product, {c.sw}, programDir.Path());
+    run.setup.SetAcceptOS({foundation::wvWinXPP});
+    run.setup.SetDataFile("Setup.bin");
+    run.setup.SetAutoRoolback(true);
+    run.setup.RegisterComponent(c.lines, {}, {});
+    ASSERT_TRUE(run.setup.Execute());
+    ASSERT_EQ(run.setup.InstalledVersion(), "4.2");
+    const int runMode = run.setup.SetupMode();
+    EXPECT_TRUE(run.setup.RunScript());
+    EXPECT_EQ(run.executed, c.steps);
+    EXPECT_EQ(run.setup.RollbackState(), 2);
+    EXPECT_EQ(run.setup.SetupMode(), c.endMode);
+    // The run's own key holds nothing of the rolled-back lines, and no other key appeared.
+    EXPECT_TRUE(journal::KeyExists(run.Key(runMode)));
+    EXPECT_EQ(setuptest::JournalValuesOf(product), std::vector<std::string>{});
+    foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessarine\\" + product);
+    journal::DeleteProductJournals(product);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -4,9 +4,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/ScriptText.h"
 #include "engine/SetupWizard.h"
 #include "foundation/WinLib.h"
 
@@ -72,6 +74,41 @@ inline engine::TSetupEnvironment MakeEnvironment(std::vector<std::string> args, 
   };
   env.SpecialFolder = [](int csidl) { return "C:\\Shell\\" + std::to_string(csidl); };
   return env;
+}
+
+// Every value below Key of HKEY_LOCAL_MACHINE, at any depth, as "subkey\\name=data" (the
+// subkey path relative to Key), sorted; empty when the key is missing.
+inline void CollectValues(HKEY key, const std::string& prefix, std::vector<std::string>& out) {
+  char name[1024];
+  BYTE data[4096];
+  for (DWORD i = 0;; ++i) {
+    DWORD nameLength = sizeof name, dataLength = sizeof data - 1, type = 0;
+    if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, data, &dataLength) != ERROR_SUCCESS) break;
+    std::string text(reinterpret_cast<const char*>(data), dataLength);
+    if (!text.empty() && text.back() == '\0') text.pop_back();
+    out.push_back(prefix + std::string(name, nameLength) + "=" + text);
+  }
+  for (DWORD i = 0;; ++i) {
+    DWORD nameLength = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    HKEY child;
+    if (RegOpenKeyExA(key, name, 0, KEY_READ, &child) != ERROR_SUCCESS) continue;
+    CollectValues(child, prefix + std::string(name, nameLength) + "\\", out);
+    RegCloseKey(child);
+  }
+}
+inline std::vector<std::string> RegistryValuesBelow(const std::string& keyPath) {
+  std::vector<std::string> values;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
+  CollectValues(key, "", values);
+  RegCloseKey(key);
+  std::sort(values.begin(), values.end());
+  return values;
+}
+// Every journal value of Product, of every version and mode.
+inline std::vector<std::string> JournalValuesOf(const std::string& product) {
+  return RegistryValuesBelow(std::string(engine::kJournalRoot) + "\\" + product);
 }
 
 // The text of a log file line after its "yyyy/mm/dd hh:nn:ss " time stamp.
