@@ -17,6 +17,7 @@
 #include "foundation/RegLib.h"
 #include "foundation/StrLib.h"
 #include "foundation/WinLib.h"
+#include "resources/TextIds.h"
 
 namespace engine {
 
@@ -85,7 +86,7 @@ using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceH
 void TSetup::CopyHandler(int Command, std::string& Args, const std::string& Line) {
   const std::string source = ExpandMacros(foundation::GetItem(1, Args, ' '));
   const int file = IndexOfFile(source);
-  if (file < 0) RaiseError(-100, Line);  // returns only when forced
+  if (file < 0) RaiseError(rcCopyFailed, Line);  // returns only when forced
   const std::string temp = tempDir_ + FileNamePart(source);
   const std::string dest = ExpandMacros(Trim(foundation::DeleteItem(1, Args, ' ')));
   if (setupMode_ == smUninstalling)
@@ -96,13 +97,13 @@ void TSetup::CopyHandler(int Command, std::string& Args, const std::string& Line
 
 void TSetup::UninstallCopy(int Command, int File, const std::string& Dest) {
   if (Command == scCPY || UpdateSharedDllCount(Dest, -1) == 0) {
-    frame_->SetStatus(LoadEngineText(1027) + Dest + "...");
+    frame_->SetStatus(LoadEngineText(IDS_DELETING_FILE) + Dest + "...");
     LogDetail(Command, Dest);
     RemoveFile(Dest);
   }
   if (File < 0) return;
   const std::int64_t size = package_.Size(static_cast<std::size_t>(File));
-  StepProgress(rollbackState_ != 0 ? -size : size);
+  StepProgress(rollbackState_ != rsNone ? -size : size);
 }
 
 void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp,
@@ -117,12 +118,12 @@ void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const s
   const auto end = static_cast<std::uint32_t>(package_.Offset(index)) + static_cast<std::uint32_t>(package_.Size(index));
   if (!WaitForData(end)) {
     // Without its bytes the file cannot be installed: the run fails and can roll back.
-    if (setupMode_ == smInstalling || setupMode_ == smUpgrading || setupMode_ == smRepairing) RaiseError(-100, Line);
+    if (setupMode_ == smInstalling || setupMode_ == smUpgrading || setupMode_ == smRepairing) RaiseError(rcCopyFailed, Line);
     return;
   }
   LogDetail(Command, dest);
   if (!WriteBufferToFile(PackageFileData(File), compressed_, dest, Temp, native)) {
-    RaiseError(-100, Line);
+    RaiseError(rcCopyFailed, Line);
     return;
   }
   if (OnAfterCopy) OnAfterCopy(this, cmdID_, dest);
@@ -204,7 +205,7 @@ void TSetup::RunHandler(int Command, std::string& Args, const std::string& Line)
   if (OnBeforeRun) OnBeforeRun(this, cmdID_, cmd, canExec);
   if (!canExec) return;
   LogDetail(Command, cmd);
-  if (!RunProgram(cmd, seconds != 0, seconds, static_cast<WORD>(show))) RaiseError(-101, Line);
+  if (!RunProgram(cmd, seconds != 0, seconds, static_cast<WORD>(show))) RaiseError(rcRunFailed, Line);
 }
 
 bool TSetup::RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD ShowWindow) {
@@ -221,7 +222,7 @@ bool TSetup::RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD
   foundation::UniqueHandle process(info.hProcess), thread(info.hThread);
   if (Wait) {
     const int before = ResultCode;
-    ResultCode = -102;
+    ResultCode = rcRunWaiting;
     // Seconds above 0: a full second of waiting for each; otherwise until the program ends.
     for (int left = Seconds;;) {
       foundation::ProcessMessages();
@@ -243,7 +244,7 @@ void TSetup::RegistryHandler(int Command, std::string& Args, const std::string& 
   if (text.empty()) return;
   HKEY root = nullptr;
   if (!SplitRegRoot(text, root)) {
-    RaiseError(-110, Line);
+    RaiseError(rcRegistryFailed, Line);
     return;
   }
   bool ok;
@@ -254,7 +255,7 @@ void TSetup::RegistryHandler(int Command, std::string& Args, const std::string& 
     ok = foundation::DeleteRegKey(root, text) || !foundation::OpenRegKey(root, text, false, true);
   else
     ok = foundation::DeleteRegValue(root, foundation::GetItem(1, text, ','), foundation::GetItem(2, text, ','));
-  if (!ok) RaiseError(-110, Line);
+  if (!ok) RaiseError(rcRegistryFailed, Line);
   LogDetail(Command, text);
 }
 
@@ -324,12 +325,12 @@ void TSetup::ServiceHandler(int Command, std::string& Args, const std::string& L
 
 bool TSetup::ApplyService(const std::string& Text) {
   if (setupMode_ == smRepairing || Text.empty()) return true;
-  ResultCode = -104;
+  ResultCode = rcNoServiceManager;
   ServiceHandle manager(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (!manager) return false;
   auto item = [&](int i) { return foundation::GetItem(i, Text, ','); };
   const std::string name = item(1), display = item(2), program = item(6), group = item(7);
-  ResultCode = -105;
+  ResultCode = rcServiceFailed;
   int type, start, errorControl, tag;
   if (!TryStrToInt(item(3), type) || !TryStrToInt(item(4), start) || !TryStrToInt(item(5), errorControl) ||
       !TryStrToInt(item(8), tag))
@@ -380,7 +381,7 @@ void TSetup::FolderHandler(int, std::string& Args, const std::string&) {
 
 void TSetup::ShortcutHandler(int Command, std::string& Args, const std::string& Line) {
   LogDetail(Command, Args);
-  if (!ApplyShortcut(ExpandMacros(Args))) RaiseError(-111, Line);
+  if (!ApplyShortcut(ExpandMacros(Args))) RaiseError(rcShortcutFailed, Line);
 }
 
 bool TSetup::ApplyShortcut(const std::string& Text) {

@@ -1,12 +1,14 @@
-// Texts of the installer engine, loaded by id from the program's string table.
+// Texts of the installer engine, loaded by id (resources/TextIds.h) from the program's string
+// table. The English table (resources/InstallerTexts.rc) is linked into every program that
+// links the engine.
 #pragma once
 #ifdef _WIN32
 #include <string>
 
 namespace engine {
 
-// The text Id of the program's string table in the language the system chooses; when the table
-// lacks it, the English text of the engine's own ids (empty for any other id).
+// The text Id of the program's string table in the language the system chooses; empty when the
+// table has no such text.
 std::string LoadEngineText(int Id);
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include "foundation/Handle.h"
 #include "foundation/RegLib.h"
 #include "foundation/WinLib.h"
+#include "resources/TextIds.h"
 
 namespace engine {
 
@@ -194,9 +195,9 @@ void TSetup::DoInstall(TObject*, bool& Result) {
 
 bool TSetup::InstallForward() {
   const std::string drive = GetInstallDir().substr(0, 3);
-  ResultCode = -108;
-  if (!EnoughDiskSpace(drive, package_.Total())) throw classlib::Exception(LoadEngineText(1057));
-  ResultCode = -109;
+  ResultCode = rcDiskFull;
+  if (!EnoughDiskSpace(drive, package_.Total())) throw classlib::Exception(LoadEngineText(IDS_DISK_FULL));
+  ResultCode = rcProgramCopyFailed;
   const std::string program = RunningProgram();
   foundation::UniqueHandle file(CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -205,7 +206,7 @@ bool TSetup::InstallForward() {
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
   std::vector<std::byte> block(static_cast<std::size_t>(size.QuadPart));
   frame_->pgb->SetMax(static_cast<int>(package_.Total() + block.size()));
-  if (!RunScript() || rollbackState_ != 0) return false;
+  if (!RunScript() || rollbackState_ != rsNone) return false;
   if (!journal::Read(SetupLogPath(), kCopiedMark).value_or("").empty()) return true;
   bool copied = false;
   try {
@@ -221,12 +222,12 @@ bool TSetup::InstallForward() {
 bool TSetup::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& block) {
   const std::string dir = GetInstallDir() + "\\";
   const std::string name = FileNamePart(RunningProgram());
-  ResultCode = -109;
+  ResultCode = rcProgramCopyFailed;
   if (!ReadWhole(program, block)) return false;
   if (!WriteBufferToFile(block, false, dir + name, TempDir() + TwoDigitTime() + name)) return false;
   if (!WaitForData(package_.Total()) ||
       !WriteBufferToFile(packageBuffer_, false, dir + dataFile_, TempDir() + dataFile_)) {
-    RaiseError(-100, dataFile_);  // logs, fires OnError and ends the step unless forced
+    RaiseError(rcCopyFailed, dataFile_);  // logs, fires OnError and ends the step unless forced
     return false;
   }
   journal::Write(SetupLogPath(), kCopiedMark, kCopiedLine);
@@ -249,11 +250,11 @@ void TSetup::RollbackScript() {
   const bool forward = runMode != smUninstalling;
   const int count = static_cast<int>(ScriptLines().size());
   StartRollback();
-  rollbackState_ = 2;
+  rollbackState_ = rsRunning;
   scriptRunning_ = true;
   for (int k = 0; k < count; ++k) {
     const int index = forward ? count - 1 - k : k;
-    SetMode(runMode ^ 1);
+    SetMode(PartnerMode(runMode));
     cmdID_ = index;
     try {
       ExecuteCommand(ScriptLines()[static_cast<std::size_t>(index)]);
@@ -268,7 +269,7 @@ void TSetup::RollbackScript() {
 bool TSetup::RemoveInstalled() {
   const std::string program = RunningProgram();
   frame_->pgb->SetMax(static_cast<int>(package_.Total() + static_cast<std::uint32_t>(GetFileSizeByName(program))));
-  if (!RunScript() || rollbackState_ != 0) return false;
+  if (!RunScript() || rollbackState_ != rsNone) return false;
   const std::string dir = GetInstallDir() + "\\";
   RemoveFile(dir + dataFile_);
   RemoveFile(dir + FileNamePart(program));
@@ -278,8 +279,8 @@ bool TSetup::RemoveInstalled() {
 
 void TSetup::CompleteInstall() {
   frame_->SetStatus("");
-  if (rollbackState_ != 0) {
-    ResultCode = -106;
+  if (rollbackState_ != rsNone) {
+    ResultCode = rcNotRun;
     SetMode(setupMode_ == smInstalling ? smUninstalling : smInstalling);
   }
   frame_->lblProc->SetCaption(frame_->GetResultText());
@@ -305,13 +306,13 @@ bool TSetup::AskForRestart() {
       if (!reboot) return false;
       [[fallthrough]];
     case roForce:
-      InstallRunApi().MessageBoxA(LoadEngineText(1030), productName_, MB_OK);
+      InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED), productName_, MB_OK);
       return true;
     case roDependOption:
       if (!reboot) return false;
       [[fallthrough]];
     case roOption:
-      return InstallRunApi().MessageBoxA(LoadEngineText(1030) + "\r\n" + LoadEngineText(1031), productName_,
+      return InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED) + "\r\n" + LoadEngineText(IDS_RESTART_NOW_QUESTION), productName_,
                                          MB_YESNO) == IDYES;
   }
   return false;

@@ -10,6 +10,7 @@
 #include "engine/PackageWriter.h"
 #include "engine/SetupWizard.h"
 #include "foundation/WinLib.h"
+#include "resources/TextIds.h"
 
 namespace engine {
 
@@ -33,7 +34,7 @@ bool TSetup::WriteBufferToFile(std::span<const std::byte> Data, bool Compressed,
                                const std::string& Temp, bool NativeSystemFolder) {
   TWriteFileHooks hooks;
   hooks.NativeSystemFolder = NativeSystemFolder;
-  hooks.ShowCopying = [this](const std::string& dest) { frame_->SetStatus(LoadEngineText(1026) + dest + "..."); };
+  hooks.ShowCopying = [this](const std::string& dest) { frame_->SetStatus(LoadEngineText(IDS_COPYING_FILE) + dest + "..."); };
   hooks.Progress = [this](std::uint32_t bytes) { StepProgress(bytes); };
   hooks.ConfirmOverwrite = [this](const std::string& newFile, const std::string& dest) {
     return ConfirmOverwrite(newFile, dest);
@@ -56,7 +57,7 @@ int TSetup::ConfirmOverwrite(const std::string& NewFile, const std::string& Dest
   // A missing or version-less destination is always replaced.
   if (installed.empty() || CompareVersions(foundation::GetFileVersionStr(NewFile), installed) >= 0) return 1;
   // Asked in silent mode as well: only the user may keep a newer file.
-  const std::string text = Dest + "\r\n" + LoadEngineText(1025);
+  const std::string text = Dest + "\r\n" + LoadEngineText(IDS_OVERWRITE_NEWER);
   const int answer = environment_.AskYesNoCancel ? environment_.AskYesNoCancel(text, productName_) : IDCANCEL;
   if (answer == IDYES) return 1;
   if (answer == IDNO) return -1;

@@ -12,12 +12,13 @@
 #include <string>
 #include <thread>
 
+#include "engine/ResultCodes.h"
 #include "foundation/Handle.h"
 
 namespace engine {
 
 // The loader's error code: the package data file is missing, has the wrong size, or a read failed.
-inline constexpr std::int32_t kLoaderError = -112;
+inline constexpr std::int32_t kLoaderError = rcLoaderFailed;
 
 class TLoadFileThread {
  public:

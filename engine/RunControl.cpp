@@ -11,6 +11,7 @@
 #include "foundation/PatternList.h"
 #include "foundation/RegLib.h"
 #include "foundation/WinLib.h"
+#include "resources/TextIds.h"
 
 namespace engine {
 
@@ -27,7 +28,7 @@ bool PathExists(const std::string& path, bool folder) {
 }  // namespace
 
 bool TSetup::Execute() {
-  ResultCode = -103;
+  ResultCode = rcInProgress;
   if (ScriptLines().empty()) return false;
   frame_->SetActiveSheet(frame_->Sheets()[0]);
   SetBuiltInMacros();
@@ -64,20 +65,20 @@ bool TSetup::Execute() {
 
 bool TSetup::StartupChecks() {
   if (!acceptOS_.Contains(environment_.Version)) {
-    ResultCode = -113;
-    ShowStartupText(mkError, 1024);
+    ResultCode = rcUnsupportedOS;
+    ShowStartupText(mkError, IDS_UNSUPPORTED_OS);
     return false;
   }
   if (!CheckInstalledVersion() || !CheckInstallFolder()) return false;
   if (setupMode_ >= smInstalling && setupMode_ <= smRepairing &&
       PathExists(environment_.WindowsDir + "\\" + productName_ + productVersion_, false)) {
-    ResultCode = -116;
-    ShowStartupText(mkRestartPending, 1030);
+    ResultCode = rcRestartPending;
+    ShowStartupText(mkRestartPending, IDS_RESTART_NEEDED);
     return false;
   }
   bool canExec = true;
   if (OnBeforeExecute) OnBeforeExecute(this, cmdID_, canExec);
-  ResultCode = -106;
+  ResultCode = rcNotRun;
   return canExec;
 }
 
@@ -97,8 +98,8 @@ bool TSetup::CheckInstalledVersion() {
   // An install of this version that was interrupted resumes even though it has already written
   // the installed version.
   if (journal::KeyExists(JournalKeyOf(smInstalling))) return true;
-  ResultCode = -114;
-  ShowStartupText(mkError, c == 0 ? 1069 : 1062);
+  ResultCode = rcVersionInstalled;
+  ShowStartupText(mkError, c == 0 ? IDS_UNINSTALL_OLD_FIRST : IDS_LATEST_INSTALLED);
   return false;
 }
 
@@ -116,8 +117,8 @@ bool TSetup::CheckInstallFolder() {
   if (OnGetInstallDir) OnGetInstallDir(this, dir);
   macros_.SetBuiltIn(bmInstallDir, dir);
   if (PathExists(dir, true)) return true;
-  ResultCode = -115;
-  ShowStartupText(mkError, 1063);
+  ResultCode = rcNoInstallFolder;
+  ShowStartupText(mkError, IDS_NO_INSTALL_INFO);
   return false;
 }
 
@@ -157,7 +158,7 @@ void TSetup::SignalFinish(int Code) {
 }
 
 void TSetup::StartRollback() {
-  if (rollbackState_ == 0) rollbackState_ = 1;
+  if (rollbackState_ == rsNone) rollbackState_ = rsRequested;
 }
 
 void TSetup::SetMode(int Mode) {
@@ -190,7 +191,7 @@ bool TSetup::RunScript() {
     if (index < 0 || index >= count) break;
     const std::string& line = ScriptLines()[static_cast<std::size_t>(index)];
     const std::string name = JournalValueName(index);
-    const bool undoing = rollbackState_ == 2;
+    const bool undoing = rollbackState_ == rsRunning;
     // A rollback undoes every line before the failing one, recorded or not.
     if (!undoing && journal::Read(key, name) == line) continue;
     cmdID_ = index;
@@ -202,17 +203,17 @@ bool TSetup::RunScript() {
     }
     if (failed) {
       // Mode 4 has no opposite mode to undo in.
-      if (rollbackState_ != 0 || !autoRoolback_ || runMode == smWizard) return false;
+      if (rollbackState_ != rsNone || !autoRoolback_ || runMode == smWizard) return false;
       StartRollback();
     } else if (undoing) {
       journal::Erase(key, name);
     } else {
       journal::Write(key, name, line);
     }
-    if (rollbackState_ == 1) {
-      rollbackState_ = 2;
+    if (rollbackState_ == rsRequested) {
+      rollbackState_ = rsRunning;
       backward = !backward;
-      runMode ^= 1;
+      runMode = PartnerMode(runMode);
     }
   }
   SetMode(runMode);

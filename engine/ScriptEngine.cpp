@@ -8,6 +8,7 @@
 #include "engine/SetupWizard.h"
 #include "foundation/DebugLib.h"
 #include "foundation/PatternList.h"
+#include "resources/TextIds.h"
 
 namespace engine {
 
@@ -30,9 +31,9 @@ const std::array<TSetup::TCommandHandler, kScriptCommandCount> TSetup::kCommandH
 
 bool TSetup::SetMacro(const std::string& Name, const std::string& Value) {
   const int code = macros_.Add(Name, Value);
-  // The code of the last check stays, also after success (-105, the name check).
-  ResultCode = code == 0 ? -105 : code;
-  return code == 0;
+  // The code of the last check stays, also after success (the name check).
+  ResultCode = code == rcSuccess ? rcBadMacroName : code;
+  return code == rcSuccess;
 }
 
 std::string TSetup::ExpandMacros(const std::string& Line) const {
@@ -53,16 +54,16 @@ void TSetup::SetBuiltInMacros() {
   macros_.SetBuiltIn(bmDesktop, folder(kCsidlDesktop));
   macros_.SetBuiltIn(bmProductFolder, productFolder_);
   macros_.SetBuiltIn(bmVersion, productVersion_);
-  macros_.SetBuiltIn(bmStartService, LoadEngineText(1021) + "...");
-  macros_.SetBuiltIn(bmStopService, LoadEngineText(1022));
-  macros_.SetBuiltIn(bmUninstall, LoadEngineText(1023));
+  macros_.SetBuiltIn(bmStartService, LoadEngineText(IDS_STARTING_SERVICE) + "...");
+  macros_.SetBuiltIn(bmStopService, LoadEngineText(IDS_STOPPING_SERVICE));
+  macros_.SetBuiltIn(bmUninstall, LoadEngineText(IDS_UNINSTALLING));
   macros_.SetBuiltIn(bmDisplayName, nameSuffix_.empty() ? productDisplayName_ : productDisplayName_ + " " + nameSuffix_);
 }
 
 std::string TSetup::ScriptLogPath() { return GetInstallDir() + "Log.txt"; }
 
 void TSetup::ExecuteCommand(const std::string& Line) {
-  if (logLevel_ >= 1) {
+  if (logLevel_ >= llLines) {
     // Set for every line: a changed install folder moves the log.
     foundation::SetDebugFileName(ScriptLogPath());
     foundation::WriteDebugStr(Line);
@@ -72,18 +73,18 @@ void TSetup::ExecuteCommand(const std::string& Line) {
   if (line.HasPrefix) {
     if (!foundation::MatchesPatternList(installedVersion_, line.PrefixPatterns, false)) return;
     // Undoing an upgrade line runs it in the partner mode; mode 4 has none.
-    const int mode = rollbackState_ > 0 ? (line.PrefixMode ^ 1) : line.PrefixMode;
+    const int mode = rollbackState_ != rsNone ? PartnerMode(line.PrefixMode) : line.PrefixMode;
     if (SetupModeName(mode).empty()) return;
     SetMode(mode);
   }
   if (!ConditionHolds(line, environment_.Version)) return;
-  ResultCode = -103;
+  ResultCode = rcInProgress;
   const TCommandHandler handler = kCommandHandlers[static_cast<std::size_t>(line.Command)];
   if (handler != nullptr) (this->*handler)(line.Command, line.Args, Line);
 }
 
 void TSetup::RaiseError(int Code, const std::string& CommandText) {
-  if (logLevel_ >= 1) {
+  if (logLevel_ >= llLines) {
     foundation::SetDebugFileName(ScriptLogPath());
     foundation::WriteDebugStr("ErrorEvent: " + std::to_string(Code) + "-" + CommandText);
   }
@@ -98,7 +99,7 @@ std::string TSetup::CurrentLine() const {
 }
 
 void TSetup::LogDetail(int Command, const std::string& Text) {
-  if (logLevel_ != 2) return;
+  if (logLevel_ != llDetails) return;
   foundation::SetDebugFileName(ScriptLogPath());
   foundation::WriteDebugStr("iCmd = " + std::to_string(Command) + ", SetupMode = " + std::to_string(setupMode_) +
                             ", Cmd = " + Text);

@@ -68,8 +68,8 @@ TSetupSwitches ParseSetupSwitches(const std::vector<std::string>& Args) {
     else if (arg == "/m") result.Mode = smRepairing;
     else if (arg == "/s") result.Silent = true;
     else if (arg == "/f") result.Force = true;
-    else if (arg == "/l") result.LogLevel = 1;
-    else if (arg == "/e") result.LogLevel = 2;
+    else if (arg == "/l") result.LogLevel = llLines;
+    else if (arg == "/e") result.LogLevel = llDetails;
   }
   return result;
 }
@@ -189,14 +189,14 @@ TMacroTable::TMacroTable() {
 int TMacroTable::Add(std::string_view Name, std::string_view Value) {
   Slot* free = nullptr;
   for (Slot& slot : slots_) {
-    if (slot.name == Name) return -107;
+    if (slot.name == Name) return rcMacroExists;
     if (free == nullptr && slot.name.empty()) free = &slot;
   }
-  if (free == nullptr) return -108;
-  if (Name.size() < 3 || Name.front() != '{' || Name.back() != '}') return -105;
+  if (free == nullptr) return rcMacroTableFull;
+  if (Name.size() < 3 || Name.front() != '{' || Name.back() != '}') return rcBadMacroName;
   free->name = std::string(Name);
   free->value = std::string(Value);
-  return 0;
+  return rcSuccess;
 }
 
 std::string TMacroTable::Expand(std::string_view Text) const {

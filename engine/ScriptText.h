@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ResultCodes.h"
 #include "foundation/WinVersion.h"
 
 namespace engine {
@@ -17,13 +18,24 @@ enum TSetupModeValue : int { smInstalling = 0, smUninstalling = 1, smUpgrading =
 inline constexpr int kSetupModeCount = 5;
 // "Installing", "Uninstalling", "Upgrading", "Repairing", "Wizard"; empty for any other value.
 std::string_view SetupModeName(int Mode);
+// The mode a rollback undoes a line in: installing and uninstalling swap, and so do upgrading
+// and repairing (the value exclusive-or 1). The wizard mode's partner, 5, has no name.
+constexpr int PartnerMode(int Mode) { return Mode ^ 1; }
+
+// A run's rollback: none; requested by a failing line; running, and so for the rest of the
+// program run.
+enum TRollbackState : int { rsNone = 0, rsRequested = 1, rsRunning = 2 };
+
+// How much the script log holds: nothing, every line ("/l"), every line and a detail line per
+// executed command ("/e").
+enum TLogLevel : int { llNone = 0, llLines = 1, llDetails = 2 };
 
 // What the command line asks for.
 struct TSetupSwitches {
   int Mode = smInstalling;
   bool Silent = false;
   bool Force = false;
-  int LogLevel = 0;  // 0 none, 1 "/l", 2 "/e"
+  TLogLevel LogLevel = llNone;
 };
 // Compares each argument, first to last, exactly with "/u" "/g" "/m" "/s" "/f" "/l" "/e"; other
 // arguments are ignored and a later switch overrides an earlier one for the same setting.
@@ -88,8 +100,9 @@ class TMacroTable {
   void SetBuiltIn(TBuiltInMacro Slot, std::string Value) { slots_[Slot].value = std::move(Value); }
   const std::string& BuiltIn(TBuiltInMacro Slot) const { return slots_[Slot].value; }
 
-  // Adds a macro: 0 when stored; -107 when the name exists, -108 when every slot is taken,
-  // -105 when Name is not "{" text "}" with at least 3 characters (checked in that order).
+  // Adds a macro: rcSuccess when stored; rcMacroExists when the name exists, rcMacroTableFull
+  // when every slot is taken, rcBadMacroName when Name is not "{" text "}" with at least 3
+  // characters (checked in that order).
   int Add(std::string_view Name, std::string_view Value);
 
   // Every occurrence of each slot's name replaced by its value, slot 0 to 63 in order.

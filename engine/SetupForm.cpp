@@ -11,6 +11,7 @@
 #include "foundation/StrLib.h"
 #include "foundation/WinLib.h"
 #include "foundation/WizardButtonStyle.h"
+#include "resources/TextIds.h"
 
 namespace engine {
 
@@ -192,13 +193,13 @@ void TSetupUI::CreateFinishAndModify() {
     const char* radioName;
     const char* msgName;
     int tag;
-  } rows[] = {{&rbUpdate, &UpdateMsg, "rbUpdate", "UpdateMsg", 0},
-              {&rbRepair, &RepairMsg, "rbRepair", "RepairMsg", 3},
-              {&rbUninstall, &UninstallMsg, "rbUninstall", "UninstallMsg", 1}};
+  } rows[] = {{&rbUpdate, &UpdateMsg, "rbUpdate", "UpdateMsg", smInstalling},
+              {&rbRepair, &RepairMsg, "rbRepair", "RepairMsg", smRepairing},
+              {&rbUninstall, &UninstallMsg, "rbUninstall", "UninstallMsg", smUninstalling}};
   for (const auto& row : rows) {
     TRadioButton& radio = Make<TRadioButton>(*this, tsModify, row.radioName, 24, 0, 130, 20);
     radio.SetTag(row.tag);
-    radio.SetCaption(row.tag == 0 ? "" : row.radioName);
+    radio.SetCaption(row.tag == smInstalling ? "" : row.radioName);
     radio.OnClick = [this](TObject* s) { rbUpdateClick(s); };
     TStaticText& msg = Make<TStaticText>(*this, tsModify, row.msgName, 160, 0, 200, 60);
     msg.SetFocusControl(&radio);
@@ -212,12 +213,12 @@ void TSetupUI::LoadTexts() {
   const struct {
     TControl* control;
     int id;
-  } texts[] = {{lblProc, 1043},      {btnBack, 1038},        {btnNext, 1039},
-               {btnCancel, 1040},    {lblWelcome, 1044},     {lblNext, 1045},
-               {lblContract, 1046},  {rbAccept, 1047},       {rbReject, 1048},
-               {lblSelectDir, 1053}, {gbTargetDir, 1054},    {lbPleaseRestart, 1030},
-               {rdYesToRestart, 1066}, {rdNotToRestart, 1067}, {lblFinish, 1029},
-               {UpdateMsg, 1070},    {RepairMsg, 1071},      {UninstallMsg, 1072}};
+  } texts[] = {{lblProc, IDS_INSTALLING},      {btnBack, IDS_BACK},        {btnNext, IDS_NEXT},
+               {btnCancel, IDS_CANCEL},    {lblWelcome, IDS_WELCOME},     {lblNext, IDS_NEXT_TO_INSTALL},
+               {lblContract, IDS_LICENSE_AGREEMENT},  {rbAccept, IDS_ACCEPT},       {rbReject, IDS_REJECT},
+               {lblSelectDir, IDS_SELECT_FOLDER}, {gbTargetDir, IDS_DESTINATION_FOLDER},    {lbPleaseRestart, IDS_RESTART_NEEDED},
+               {rdYesToRestart, IDS_RESTART_NOW}, {rdNotToRestart, IDS_RESTART_LATER}, {lblFinish, IDS_INSTALL_SUCCEEDED},
+               {UpdateMsg, IDS_MODIFY_DESCRIPTION},    {RepairMsg, IDS_REPAIR_DESCRIPTION},      {UninstallMsg, IDS_REMOVE_DESCRIPTION}};
   for (const auto& t : texts) t.control->SetCaption(LoadEngineText(t.id));
   btnBrowse->SetCaption("...");
   LoadModifyCaptions();

@@ -11,6 +11,7 @@
 
 #include "classlib/Component.h"
 #include "classlib/StringList.h"
+#include "engine/ScriptText.h"
 
 #ifdef _WIN32
 #include "classlib/ComCtrls.h"

@@ -9,6 +9,7 @@
 #include "engine/SetupForm.h"
 #include "engine/SetupWizard.h"
 #include "foundation/WinLib.h"
+#include "resources/TextIds.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ bool AcceptableFolder(const std::string& folder) { return folder.find(',') == st
 TSetup* EngineOf(const TSetupUI& frame) { return dynamic_cast<TSetup*>(frame.Owner()); }
 
 // Result texts by Mode mod 4: {failure, success}.
-constexpr int kResultTexts[4][2] = {{1041, 1029}, {1042, 1032}, {1059, 1058}, {1074, 1073}};
+constexpr int kResultTexts[4][2] = {{IDS_INSTALL_FAILED, IDS_INSTALL_SUCCEEDED}, {IDS_UNINSTALL_FAILED, IDS_UNINSTALL_SUCCEEDED}, {IDS_UPGRADE_FAILED, IDS_UPDATE_SUCCEEDED}, {IDS_REPAIR_FAILED, IDS_REPAIR_SUCCEEDED}};
 
 }  // namespace
 
@@ -64,22 +65,22 @@ void TSetupUI::Start(int Mode) {
 
 void TSetupUI::StartTexts(int Mode) {
   switch (Mode) {
-    case 1:
-      lblWelcome->SetCaption(LoadEngineText(1035));
-      lblProc->SetCaption(LoadEngineText(1023) + "...");
-      lblNext->SetCaption(LoadEngineText(1037));
-      lblFinish->SetCaption(LoadEngineText(1032));
+    case smUninstalling:
+      lblWelcome->SetCaption(LoadEngineText(IDS_THANK_YOU));
+      lblProc->SetCaption(LoadEngineText(IDS_UNINSTALLING) + "...");
+      lblNext->SetCaption(LoadEngineText(IDS_NEXT_TO_UNINSTALL));
+      lblFinish->SetCaption(LoadEngineText(IDS_UNINSTALL_SUCCEEDED));
       break;
-    case 2:
-      lblProc->SetCaption(LoadEngineText(1061) + "...");
-      lblNext->SetCaption(LoadEngineText(1060));
+    case smUpgrading:
+      lblProc->SetCaption(LoadEngineText(IDS_UPDATING) + "...");
+      lblNext->SetCaption(LoadEngineText(IDS_NEXT_TO_UPDATE));
       break;
-    case 3:
+    case smRepairing:
       tsModify->SetVisible(true);
       InsertPageAfter("Welcome", "Modify", tsModify);
-      lblNext->SetCaption(LoadEngineText(1075));
+      lblNext->SetCaption(LoadEngineText(IDS_NEXT_TO_MAINTAIN));
       break;
-    case 4:
+    case smWizard:
       Finished = true;
       lblNext->SetCaption("");
       break;
@@ -155,7 +156,7 @@ void TSetupUI::PrepareFinishPage() {
   btnNext->SetVisible(false);
   btnNext->SetDefault(false);
   btnCancel->SetDefault(true);
-  btnCancel->SetCaption(Finished ? LoadEngineText(1076) : LoadEngineText(ResultTextId(false)));
+  btnCancel->SetCaption(Finished ? LoadEngineText(IDS_FINISH) : LoadEngineText(ResultTextId(false)));
   lbPleaseRestart->SetVisible(Reboot);
   rdYesToRestart->SetVisible(Reboot);
   rdNotToRestart->SetVisible(Reboot);
@@ -167,7 +168,7 @@ int TSetupUI::ResultTextId(bool success) const {
 }
 
 std::string TSetupUI::GetResultText() const {
-  return Finished ? LoadEngineText(1034) : LoadEngineText(ResultTextId(false));
+  return Finished ? LoadEngineText(IDS_FINISHED) : LoadEngineText(ResultTextId(false));
 }
 
 void TSetupUI::btnNextClick(TObject* Sender) {
@@ -226,7 +227,7 @@ bool TSetupUI::RunInstallPage() {
 bool TSetupUI::FailSilentRun() {
   TSetup* setup = EngineOf(*this);
   if (!setup || !setup->IsSilent()) return false;
-  setup->SignalFinish(setup->ResultCode != 0 ? setup->ResultCode : -106);
+  setup->SignalFinish(setup->ResultCode != rcSuccess ? setup->ResultCode : rcNotRun);
   Application().Terminate();
   return true;
 }
@@ -260,7 +261,7 @@ void TSetupUI::btnCancelClick(TObject* Sender) {
     if (rdYesToRestart->Checked()) {
       st->UseRunningSystem();
       st->Execute();
-    } else if (rdNotToRestart->Checked() && Mode != 4) {
+    } else if (rdNotToRestart->Checked() && Mode != smWizard) {
       WriteRebootMarker();
     }
   }

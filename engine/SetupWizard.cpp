@@ -46,7 +46,7 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
   allowUnInstall_ = true;
   SetProvider("Tessarine");
   SetProductVersion("1.0.0.0");
-  rollbackState_ = 0;
+  rollbackState_ = rsNone;
   setupMode_ = smInstalling;
   modifyEnabled_ = true;
   const TSetupSwitches switches = ParseSetupSwitches(environment_.Args);

@@ -18,6 +18,7 @@
 #include "classlib/Graphics.h"
 #include "engine/PackageLoader.h"
 #include "engine/PackageTable.h"
+#include "engine/ResultCodes.h"
 #include "engine/ScriptText.h"
 #include "engine/SetupForm.h"
 #include "foundation/WinVersion.h"
@@ -235,12 +236,12 @@ class TSetup : public classlib::TWinControl {
   // --- Public state and accessors ---
   int SetupMode() const { return setupMode_; }
   int CmdID() const { return cmdID_; }
-  // 0 after a successful run, -100 .. -116 for the kinds of failure.
+  // A TResultCode: rcSuccess after a successful run, a negative code for each kind of failure.
   int ResultCode = 0;
   bool IsSilent() const { return silent_; }
   bool IsForced() const { return force_; }
-  int LogLevel() const { return logLevel_; }
-  int RollbackState() const { return rollbackState_; }
+  TLogLevel LogLevel() const { return logLevel_; }
+  TRollbackState RollbackState() const { return rollbackState_; }
   const std::string& InstalledVersion() const { return installedVersion_; }
   foundation::TWin32Version WindowsVersion() const { return environment_.Version; }
   const std::string& ProgramFilesDir() const { return programFilesDir_; }
@@ -271,8 +272,9 @@ class TSetup : public classlib::TWinControl {
   void SetNameSuffix(std::string Suffix) { nameSuffix_ = std::move(Suffix); }
 
   // --- Script language (ScriptEngine.cpp) ---
-  // Adds a custom macro; false (with ResultCode -107, -108 or -105) when refused. Like every
-  // step, it leaves the code of its last check (-105) in ResultCode after success too.
+  // Adds a custom macro; false (with ResultCode rcMacroExists, rcMacroTableFull or
+  // rcBadMacroName) when refused. Like every step, it leaves the code of its last check
+  // (rcBadMacroName) in ResultCode after success too.
   bool SetMacro(const std::string& Name, const std::string& Value);
   // Line with every per-mode group and then every macro replaced.
   std::string ExpandMacros(const std::string& Line) const;
@@ -435,9 +437,9 @@ class TSetup : public classlib::TWinControl {
   int setupMode_ = smInstalling;
   int cmdID_ = 0;
   bool force_ = false;
-  int logLevel_ = 0;
+  TLogLevel logLevel_ = llNone;
   bool silent_ = false;
-  int rollbackState_ = 0;
+  TRollbackState rollbackState_ = rsNone;
   TPackageTable package_;
   // The package data file in memory; the loader, declared after it, ends before it is freed.
   std::vector<std::byte> packageBuffer_;
