@@ -1,5 +1,7 @@
 #include "app/components/SuiteScripts.h"
 
+#include "resources/TextIds.h"
+
 namespace app {
 
 namespace {
@@ -61,9 +63,9 @@ constexpr TComponentUnit FPDriverSetupLib{"FPDriverSetupLib", {}, kFPDriverSetup
 
 // VovSysSetupLib: the suite's wizards, their start entries and the product key.
 constexpr std::array<TUnitMacro, 11> kVovSysSetupLibMacros{{
-    Text("{FirstWzd}", 5076),     // "System Wizard"
-    Text("{ShowVovWzd}", 5215),   // "Show System Tray icon"
-    Text("{UninstallAP}", 5214),  // "Uninstall"
+    Text("{FirstWzd}", IDS_SYSTEM_WIZARD),
+    Text("{ShowVovWzd}", IDS_SHOW_TRAY_ICON),
+    Text("{UninstallAP}", IDS_UNINSTALL_SHORTCUT),
     Literal("{FirstWzd.exe}", "FirstWzd.exe"),
     Literal("{VovWzd.exe}", "VovWzd.exe"),
     Literal("{VovSysInit.exe}", "SysInit.exe"),
@@ -98,18 +100,18 @@ constexpr TComponentUnit VovSysSetupLib{"VovSysSetupLib", kVovSysSetupLibMacros,
 
 // VovSysSetupLib2: settings, backup, restore and about programs with their shortcuts.
 constexpr std::array<TUnitMacro, 14> kVovSysSetupLib2Macros{{
-    Text("{SysSet}", 5081),       // "System Settings"
-    Text("{Backup}", 5275),       // "Back up User Data File"
-    Text("{Restore}", 5290),      // "Restore User Data File"
-    Text("{About}", 5172),        // "About"
-    Text("{UninstallAP}", 5214),  // "Uninstall"
+    Text("{SysSet}", IDS_SYSTEM_SETTINGS),
+    Text("{Backup}", IDS_BACKUP_USER_DATA),
+    Text("{Restore}", IDS_RESTORE_USER_DATA),
+    Text("{About}", IDS_ABOUT),
+    Text("{UninstallAP}", IDS_UNINSTALL_SHORTCUT),
     Literal("{SysSet.exe}", "SysSet.exe"),
     Literal("{Backup.exe}", "Backup.exe"),
     Literal("{Restore.exe}", "Restore.exe"),
     Literal("{About.exe}", "About.exe"),
     From("{AllProgramsFolderL1}", TMacroSource::MakerName),
     From("{AllProgramsFolderL2}", TMacroSource::ProductFullName),
-    Text("{ProductSysFolder}", 5211),  // "System"
+    Text("{ProductSysFolder}", IDS_SYSTEM_FOLDER),
     From("{Setup.exe}", TMacroSource::SetupFileName),
     Literal("{RegRoot}", R"(SOFTWARE\Ysel\Senkora KX5100)"),
 }};
@@ -248,7 +250,7 @@ constexpr TComponentUnit FPLaunchSetupLib{"FPLaunchSetupLib", kFPLaunchSetupLibM
 constexpr std::array<TUnitMacro, 4> kHelpMacros{{
     From("{AllProgramsFolderL1}", TMacroSource::MakerName),
     From("{AllProgramsFolderL2}", TMacroSource::ProductFullName),
-    Text("{OnLineHelp}", 5531),  // "Online Help"
+    Text("{OnLineHelp}", IDS_ONLINE_HELP),
     From("{OnLineHelpFileName}", TMacroSource::HelpFileName),
 }};
 constexpr std::array<std::string_view, 10> kHelpSetupLibLines{
