@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "classlib/Forms.h"
 #include "engine/SetupWizard.h"
 #include "foundation/LibrarySearch.h"
 
@@ -24,12 +25,22 @@ std::string OnOff(bool on) { return on ? "on" : "off"; }
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   foundation::NarrowLibrarySearch();
   Report("setup: library search narrowed to the system folder");
+  classlib::TForm form(nullptr, true);
   // The installer component reads the command line and the system when it is created.
-  engine::TSetup setup(nullptr);
+  engine::TSetup& setup = classlib::CreateOwned<engine::TSetup>(form);
+  setup.SetParent(&form);
+  setup.SetAlign(classlib::TAlign::alClient);
   Report("setup: Windows version " + std::string(foundation::Win32VersionName(setup.WindowsVersion())));
   Report("setup: mode " + std::string(engine::SetupModeName(setup.SetupMode())) + ", silent " +
          OnOff(setup.IsSilent()) + ", force " + OnOff(setup.IsForced()) + ", script log level " +
          std::to_string(setup.LogLevel()));
   Report("setup: program-files folder " + setup.ProgramFilesDir() + ", system folder " + setup.SystemDir());
+  try {
+    setup.CreateWindows();
+  } catch (const classlib::ECreateWindowError& e) {
+    // Silent or not, a setup without its windows ends at once with the engine's code.
+    Report("setup: " + e.Message());
+    return setup.ResultCode;
+  }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/Exception.h"
+#include "foundation/WinLib.h"
 
 namespace classlib {
 namespace {
@@ -25,7 +26,24 @@ void DefaultExceptionHandler(std::exception_ptr error) {
 
 ExceptionHandler g_exceptionHandler = DefaultExceptionHandler;
 
+std::string CreateWindowErrorText(const std::string& className, DWORD errorCode) {
+  std::string text = "Cannot create a window of class \"" + className + "\": error " + std::to_string(errorCode);
+  if (errorCode != 0) text += " (" + foundation::GetSysErrorText(static_cast<int>(errorCode)) + ")";
+  return text;
+}
+
 }  // namespace
+
+ECreateWindowError::ECreateWindowError(std::string className, DWORD errorCode)
+    : Exception(CreateWindowErrorText(className, errorCode)), className_(std::move(className)),
+      errorCode_(errorCode) {}
+
+WindowCalls SystemWindowCalls() { return {::CreateWindowExA}; }
+
+WindowCalls& WindowApi() {
+  static WindowCalls calls = SystemWindowCalls();
+  return calls;
+}
 
 void SetExceptionHandler(ExceptionHandler handler) {
   g_exceptionHandler = handler ? handler : DefaultExceptionHandler;
@@ -229,22 +247,26 @@ void TWinControl::CreateWnd() {
   if (ownClass_) style |= WS_CLIPCHILDREN;
   if (Visible() && parent_) style |= WS_VISIBLE;
   if (!Enabled()) style |= WS_DISABLED;
-  // Registered once, on first use, for every container window of the process.
-  static const bool registered = [] {
+  // Registered once, on first use, for every container window of the process; the system's
+  // error code when that failed.
+  static const DWORD registrationError = [] {
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = ContainerProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = kContainerClass;
-    return RegisterClassA(&wc) != 0;
+    return RegisterClassA(&wc) != 0 ? DWORD{0} : GetLastError();
   }();
-  if (ownClass_ && !registered) return;
+  if (ownClass_ && registrationError != 0) throw ECreateWindowError(kContainerClass, registrationError);
   const char* cls = ownClass_ ? kContainerClass : params.className;
-  HWND window = CreateWindowExA(params.exStyle, cls, Caption().c_str(), style, Left(), Top(),
-                                Width(), Height(), parent_ ? parent_->handle_ : nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-  if (!window) return;
+  // A control without its window would be inert (no painting, no clicks, no posted messages),
+  // and a run waiting for those would wait forever: a failure is an error, never skipped.
+  SetLastError(0);
+  HWND window = WindowApi().CreateWindowExA(params.exStyle, cls, Caption().c_str(), style, Left(), Top(), Width(),
+                                            Height(), parent_ ? parent_->handle_ : nullptr, nullptr,
+                                            GetModuleHandleA(nullptr), nullptr);
+  if (!window) throw ECreateWindowError(cls, GetLastError());
   Attach(window);
   SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
   for (TControl* child : controls_)

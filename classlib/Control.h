@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classlib/Component.h"
+#include "classlib/Exception.h"
 #include "classlib/Graphics.h"
 
 namespace classlib {
@@ -25,6 +26,28 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 using ExceptionHandler = void (*)(std::exception_ptr error);
 void SetExceptionHandler(ExceptionHandler handler);
 void HandleException(std::exception_ptr error);
+
+// A window that could not be created, with its window class and the system's error code (which
+// may be 0: not every failure sets one).
+class ECreateWindowError : public Exception {
+ public:
+  ECreateWindowError(std::string className, DWORD errorCode);
+  const std::string& ClassName() const { return className_; }
+  DWORD ErrorCode() const { return errorCode_; }
+
+ private:
+  std::string className_;
+  DWORD errorCode_;
+};
+
+// The call that creates every window of this library; tests replace it to make creation fail,
+// and restore it afterwards.
+struct WindowCalls {
+  HWND(WINAPI* CreateWindowExA)(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                                int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+};
+WindowCalls& WindowApi();
+WindowCalls SystemWindowCalls();
 
 class TControl : public TComponent {
  public:
@@ -119,7 +142,9 @@ class TWinControl : public TControl {
   // The window; nullptr until the control has a parent with a window (or is a top window).
   HWND Handle() const { return handle_; }
   bool HandleAllocated() const { return handle_ != nullptr; }
-  // Creates the window (and those of the windowed children) when the parent has one.
+  // Creates the window (and those of the windowed children) when the parent has one, or when
+  // the control has no parent (a top-level window). Raises ECreateWindowError when a window
+  // cannot be created.
   void HandleNeeded();
   void SetParent(TWinControl* parent) override;
   void SetBounds(int left, int top, int width, int height) override;
@@ -162,7 +187,8 @@ class TWinControl : public TControl {
   void CaptionChanged() override;
   // The rectangle inside the borders in which aligned children are placed.
   virtual RECT AlignRect() const;
-  // Fired after the window exists.
+  // Creates the window and those of the windowed children; raises ECreateWindowError when one
+  // cannot be created. Overrides call this first and then apply their own state.
   virtual void CreateWnd();
   LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
 

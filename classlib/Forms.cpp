@@ -6,7 +6,6 @@ TForm::TForm(TComponent* owner, bool mainForm) : TWinControl(owner), mainForm_(m
   SetVisible(false);
   SetColor(clBtnFace);
   SetBounds(0, 0, 640, 480);
-  HandleNeeded();
 }
 
 TWinControl::CreateParams TForm::GetCreateParams() {
@@ -15,12 +14,15 @@ TWinControl::CreateParams TForm::GetCreateParams() {
 
 void TForm::SetClientSize(int width, int height) {
   RECT r{0, 0, width, height};
-  AdjustWindowRectEx(&r, GetWindowLongA(Handle(), GWL_STYLE), FALSE,
-                     GetWindowLongA(Handle(), GWL_EXSTYLE));
+  const CreateParams params = GetCreateParams();
+  const DWORD style = Handle() ? static_cast<DWORD>(GetWindowLongA(Handle(), GWL_STYLE)) : params.style;
+  const DWORD exStyle = Handle() ? static_cast<DWORD>(GetWindowLongA(Handle(), GWL_EXSTYLE)) : params.exStyle;
+  AdjustWindowRectEx(&r, style, FALSE, exStyle);
   SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
 }
 
 void TForm::Show() {
+  HandleNeeded();
   if (!shown_) {
     // The first time, in the middle of the screen's work area.
     shown_ = true;

@@ -7,12 +7,15 @@
 namespace classlib {
 
 // A top-level window. Closing the main form ends the thread's message loop.
+// The window is made on first need (HandleNeeded or Show), not by the constructor, so that a
+// program can build and configure its form before anything can fail for want of a window.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* owner, bool mainForm = false);
   // Sets the outer size so that the client area gets the given size.
   void SetClientSize(int width, int height);
-  // Shows the form; the first time in the middle of the screen.
+  // Shows the form, making its window first when needed; the first time in the middle of the
+  // screen.
   void Show();
   TNotifyEvent OnClose;
 

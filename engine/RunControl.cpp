@@ -7,6 +7,7 @@
 #include "engine/EngineTexts.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
+#include "foundation/DebugLib.h"
 #include "foundation/Handle.h"
 #include "foundation/PatternList.h"
 #include "foundation/RegLib.h"
@@ -30,6 +31,10 @@ bool PathExists(const std::string& path, bool folder) {
 bool TSetup::Execute() {
   ResultCode = rcInProgress;
   if (ScriptLines().empty()) return false;
+  // Before any check: the checks and their handlers may change the system, and a run without
+  // its windows could never go on (the wizard's clicks and the silent advance are messages to
+  // them), so it must end before anything happens.
+  CreateWindows();
   frame_->SetActiveSheet(frame_->Sheets()[0]);
   SetBuiltInMacros();
   bool accepted = false;
@@ -61,6 +66,27 @@ bool TSetup::Execute() {
   frame_->Start(setupMode_);
   if (silent_) WaitForFinish();
   return true;
+}
+
+void TSetup::CreateWindows() {
+  classlib::TWinControl* top = this;
+  while (top->Parent()) top = top->Parent();
+  if (top == this) return;
+  try {
+    top->HandleNeeded();
+  } catch (const classlib::ECreateWindowError& e) {
+    // The code of a start refused without a text of its own: the run ends before it begins.
+    ResultCode = -106;
+    if (logLevel_ >= 1) {
+      // Outside installing mode the start-up checks, not yet run, would set the install folder
+      // (where the log goes) to the running program's folder.
+      if (setupMode_ != smInstalling && macros_.BuiltIn(bmInstallDir).empty())
+        macros_.SetBuiltIn(bmInstallDir, ProgramFolder());
+      foundation::SetDebugFileName(ScriptLogPath());
+      foundation::WriteDebugStr("ErrorEvent: " + std::to_string(ResultCode) + "-" + e.Message());
+    }
+    throw;
+  }
 }
 
 bool TSetup::StartupChecks() {
@@ -112,8 +138,7 @@ bool TSetup::CheckInstallFolder() {
     return true;
   }
   if (setupMode_ > smRepairing) return true;
-  std::string dir = environment_.ProgramDir;
-  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  std::string dir = ProgramFolder();
   if (OnGetInstallDir) OnGetInstallDir(this, dir);
   macros_.SetBuiltIn(bmInstallDir, dir);
   if (PathExists(dir, true)) return true;

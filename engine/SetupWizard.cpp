@@ -180,6 +180,8 @@ void TSetup::SetActivePage(TSetupPage Value) {
     frame_->SetActiveSheet(frame_->Sheets()[static_cast<std::size_t>(Value)]);
 }
 
+std::string TSetup::ProgramFolder() const { return WithoutTrailingBackslash(environment_.ProgramDir); }
+
 std::string TSetup::GetInstallDir() {
   if (setupMode_ == smInstalling) macros_.SetBuiltIn(bmInstallDir, WithoutTrailingBackslash(frame_->TargetDir));
   return macros_.BuiltIn(bmInstallDir);

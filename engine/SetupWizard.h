@@ -328,8 +328,14 @@ class TSetup : public classlib::TWinControl {
   bool RemoveFile(const std::string& Path);
 
   // --- Run control (RunControl.cpp) ---
-  // Starts the run: start-up checks, the wizard's first page; silent: returns when it finished.
+  // Starts the run: the windows (see CreateWindows), start-up checks, the wizard's first page;
+  // silent: returns when it finished.
   bool Execute();
+  // Makes the windows of the form this component sits on, its own and the wizard's. When one
+  // cannot be made, sets ResultCode -106, writes the failure to the script log when logging and
+  // raises classlib::ECreateWindowError; nothing of the run has happened then. A component on no
+  // form has no windows to make.
+  void CreateWindows();
   // Runs the script in the mode's direction with journal, resume and rollback.
   bool RunScript();
   // Changes the mode, carrying the journal key along when no script run is in progress.
@@ -406,6 +412,9 @@ class TSetup : public classlib::TWinControl {
   void ShowStartupText(TSetupMessageKind Kind, int TextId);
   void RefuseStart();
   void WaitForFinish();
+  // The folder of the running program without a trailing backslash: the install folder
+  // outside installing mode.
+  std::string ProgramFolder() const;
   // The mode's journal key; empty for a mode without a name.
   std::string JournalKeyOf(int Mode) const;
 

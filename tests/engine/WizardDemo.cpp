@@ -92,6 +92,35 @@ void Configure(TSetup& setup) {
     foundation::StyleWizardButton(*button);
 }
 
+// Builds the form with the engine on it and runs the setup; the process exit code.
+int RunSetup() {
+  classlib::TForm form(nullptr, true);
+  form.SetCaption("Demo Suite Setup");
+  form.SetClientSize(619, 458);  // banner 45, pages 365, buttons 48
+  TSetup& setup = classlib::CreateOwned<TSetup>(form);
+  setup.SetParent(&form);
+  setup.SetAlign(classlib::TAlign::alClient);
+  Configure(setup);
+  try {
+    setup.CreateWindows();
+  } catch (const classlib::ECreateWindowError&) {
+    // Nothing has happened yet; silent or not, the run ends with the engine's code.
+    return setup.ResultCode;
+  }
+  classlib::Application().SetMainWindow(form.Handle());
+  form.Show();
+  bool started = false;
+  try {
+    started = setup.Execute();
+  } catch (const std::exception& e) {
+    if (!setup.IsSilent()) classlib::ShowMessageBox(e.what(), "Demo Suite Setup", MB_OK | MB_ICONSTOP);
+    started = false;
+  }
+  if (setup.IsSilent()) return setup.ResultCode;
+  if (started) classlib::Application().Run();
+  return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -101,29 +130,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     g_freeClusters = static_cast<DWORD>(std::strtoul(clusters, nullptr, 10));
     InstallRunApi().GetDiskFreeSpaceA = FakeDiskFreeSpace;
   }
-  int code = 0;
-  {
-    classlib::TForm form(nullptr, true);
-    form.SetCaption("Demo Suite Setup");
-    form.SetClientSize(619, 458);  // banner 45, pages 365, buttons 48
-    classlib::Application().SetMainWindow(form.Handle());
-    TSetup& setup = classlib::CreateOwned<TSetup>(form);
-    setup.SetParent(&form);
-    setup.SetAlign(classlib::TAlign::alClient);
-    Configure(setup);
-    form.Show();
-    bool started = false;
-    try {
-      started = setup.Execute();
-    } catch (const std::exception& e) {
-      if (!setup.IsSilent()) classlib::ShowMessageBox(e.what(), "Demo Suite Setup", MB_OK | MB_ICONSTOP);
-      started = false;
-    }
-    if (setup.IsSilent())
-      code = setup.ResultCode;
-    else if (started)
-      classlib::Application().Run();
-  }
+  const int code = RunSetup();
   CoUninitialize();
   return code;
 }
