@@ -42,6 +42,7 @@ TEST(ComCtrls, APageControlShowsOneSheetAtATime) {
 
 TEST(ComCtrls, SheetsOwnedByThePageControlGoWithIt) {
   TForm form(nullptr);
+  form.HandleNeeded();
   auto pages = std::make_unique<TPageControl>(nullptr);
   pages->SetParent(&form);
   auto& sheet = CreateOwned<TTabSheet>(*pages);
@@ -55,6 +56,7 @@ TEST(ComCtrls, SheetsOwnedByThePageControlGoWithIt) {
 
 TEST(ComCtrls, TheProgressBarKeepsA32BitRange) {
   TForm form(nullptr);
+  form.HandleNeeded();
   auto& bar = CreateOwned<TProgressBar>(form);
   bar.SetParent(&form);
   ASSERT_TRUE(bar.HandleAllocated());

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
@@ -22,8 +24,11 @@ class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     form = std::make_unique<TForm>(nullptr);
-    ASSERT_TRUE(form->HandleAllocated()) << "no window: error " << GetLastError() << " DISPLAY="
-                                         << (getenv("DISPLAY") ? getenv("DISPLAY") : "(none)");
+    try {
+      form->HandleNeeded();
+    } catch (const ECreateWindowError& e) {
+      FAIL() << e.Message() << ", DISPLAY=" << (getenv("DISPLAY") ? getenv("DISPLAY") : "(none)");
+    }
     form->SetClientSize(300, 200);
     form->Show();
   }
@@ -177,6 +182,71 @@ TEST_F(ControlTest, GraphicChildrenArePaintedByTheirParent) {
   image.SetVisible(false);
   testsupport::CaptureClient(panel.Handle(), pixels);
   EXPECT_EQ(pixels.At(15, 15), RGB(0, 0, 255));
+}
+
+// Window creation that fails for one window class with a given error, through the library's seam.
+std::string g_failingClass;
+DWORD g_failingError = 0;
+
+HWND WINAPI FailingCreateWindow(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                                int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  if (lstrcmpiA(className, g_failingClass.c_str()) == 0) {
+    SetLastError(g_failingError);
+    return nullptr;
+  }
+  return SystemWindowCalls().CreateWindowExA(exStyle, className, windowName, style, x, y, width, height, parent,
+                                             menu, instance, param);
+}
+
+class FailingWindows {
+ public:
+  FailingWindows(const std::string& className, DWORD error) {
+    g_failingClass = className;
+    g_failingError = error;
+    WindowApi().CreateWindowExA = FailingCreateWindow;
+  }
+  ~FailingWindows() { WindowApi() = SystemWindowCalls(); }
+};
+
+TEST_F(ControlTest, AWindowThatCannotBeCreatedRaisesAnErrorNamingItsClassAndTheSystemCode) {
+  TForm lonelyForm(nullptr);
+  TFrame frame(nullptr);
+  TFrame holder(nullptr);
+  auto& inner = CreateOwned<TButton>(holder);
+  inner.SetParent(&holder);
+  TButton button(nullptr);
+  const struct {
+    const char* what;
+    const char* failingClass;
+    DWORD error;
+    std::function<void()> create;
+    TWinControl* without;  // the control left without a window
+  } cases[] = {
+      {"a form", "ClasslibContainer", ERROR_NOT_ENOUGH_MEMORY, [&] { lonelyForm.Show(); }, &lonelyForm},
+      {"a frame", "ClasslibContainer", ERROR_NO_SYSTEM_RESOURCES, [&] { frame.SetParent(form.get()); }, &frame},
+      {"a button", "BUTTON", ERROR_INVALID_WINDOW_HANDLE, [&] { button.SetParent(form.get()); }, &button},
+      {"a button made with its frame", "BUTTON", ERROR_ACCESS_DENIED, [&] { holder.SetParent(form.get()); }, &inner},
+  };
+  for (const auto& c : cases) {
+    FailingWindows failing(c.failingClass, c.error);
+    try {
+      c.create();
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const ECreateWindowError& e) {
+      EXPECT_EQ(e.ClassName(), c.failingClass) << c.what;
+      EXPECT_EQ(e.ErrorCode(), c.error) << c.what;
+      const std::string text = e.Message();
+      EXPECT_NE(text.find(std::string("\"") + c.failingClass + "\""), std::string::npos) << text;
+      EXPECT_NE(text.find("error " + std::to_string(c.error)), std::string::npos) << text;
+    }
+    EXPECT_FALSE(c.without->HandleAllocated()) << c.what;
+  }
+  // The library's own classes and the standard ones work again with the system's call.
+  lonelyForm.Show();
+  button.SetParent(nullptr);
+  button.SetParent(form.get());
+  EXPECT_TRUE(lonelyForm.HandleAllocated());
+  EXPECT_TRUE(button.HandleAllocated());
 }
 
 }  // namespace

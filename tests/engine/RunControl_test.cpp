@@ -3,6 +3,7 @@
 
 #include "SetupTestSupport.h"
 #include "classlib/Exception.h"
+#include "classlib/Forms.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
 #include "foundation/RegLib.h"
@@ -497,6 +498,68 @@ TEST(RunControl, RollbackRunsUpgradeLinesInThePartnerOfTheirMode) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
   }
+}
+
+// Window creation through the class library's seam fails for every window.
+HWND WINAPI NoWindow(DWORD, LPCSTR, LPCSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, LPVOID) {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
+}
+
+TEST(RunControl, WithoutItsWindowsARunEndsBeforeAnythingHappens) {
+  ScratchDir dir("nowindow");
+  CreateDirectoryA(dir.File("prog").c_str(), nullptr);
+  dir.Touch("prog\\Setup.bin");
+  const struct {
+    std::vector<std::string> args;
+    std::string log;  // the script log that receives the failure; empty: none
+  } cases[] = {
+      {{"/s", "/l"}, dir.File("ProductLog.txt")},  // installing: the wizard's install folder
+      {{"/u", "/s", "/l"}, dir.File("progLog.txt")},  // other modes: the program's folder
+      {{"/m", "/e"}, dir.File("progLog.txt")},
+      {{"/s"}, ""},
+      {{}, ""},
+  };
+  classlib::WindowApi().CreateWindowExA = NoWindow;
+  for (const auto& c : cases) {
+    const std::string what = c.args.empty() ? "no switch" : c.args.front() + " ... " + c.args.back();
+    std::vector<ShownMessage> shown;
+    TMacroTable macros;
+    classlib::TForm form(nullptr, true);
+    TSetup& setup = classlib::CreateOwned<TSetup>(form, MakeEnvironment(c.args, &shown, dir.File("prog")), macros);
+    setup.SetParent(&form);
+    setup.SetAcceptOS({foundation::wvWinXPP});
+    setup.SetDataFile("Setup.bin");
+    setup.SetProductName("NoWindow");
+    setup.Frame().TargetDir = dir.File("Product\\");
+    setup.RegisterComponent({"STS:a"}, {}, {});
+    int handlers = 0;
+    setup.OnGetVersion = [&](TObject*, std::string&) { ++handlers; };
+    setup.OnGetInstallDir = [&](TObject*, std::string&) { ++handlers; };
+    setup.OnBeforeExecute = [&](TObject*, int, bool&) { ++handlers; };
+    setup.OnGetStatus = [&](TObject*, int, std::string&) { ++handlers; };
+    try {
+      setup.Execute();
+      ADD_FAILURE() << what << ": no error";
+    } catch (const classlib::ECreateWindowError& e) {
+      EXPECT_EQ(e.ClassName(), "ClasslibContainer") << what;
+      EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << what;
+    }
+    EXPECT_EQ(setup.ResultCode, -106) << what;
+    EXPECT_EQ(handlers, 0) << what;
+    EXPECT_TRUE(shown.empty()) << what;
+    EXPECT_FALSE(journal::KeyExists("SOFTWARE\\VEMK\\Installer\\NoWindow")) << what;
+    if (!c.log.empty()) {
+      const std::vector<std::string> log = setuptest::LogTexts(c.log);
+      ASSERT_EQ(log.size(), 1u) << what;
+      EXPECT_EQ(log[0].rfind("ErrorEvent: -106-Cannot create a window of class \"ClasslibContainer\": error 8", 0), 0u)
+          << log[0];
+      DeleteFileA(c.log.c_str());
+    }
+    for (const char* name : {"ProductLog.txt", "progLog.txt"})
+      EXPECT_EQ(GetFileAttributesA(dir.File(name).c_str()), INVALID_FILE_ATTRIBUTES) << what << ": " << name;
+  }
+  classlib::WindowApi() = classlib::SystemWindowCalls();
 }
 
 }  // namespace

@@ -405,6 +405,7 @@ TEST_F(WizardFlow, PrivateMessagesAcceptOnlyChildrenAndPagesOfTheFrame) {
   int clicked = 0;
   F().btnBrowse->OnClick = [&](classlib::TObject*) { ++clicked; };
   classlib::TForm other(nullptr);
+  other.HandleNeeded();
   auto& stranger = CreateOwned<classlib::TButton>(other);
   stranger.SetParent(&other);
   stranger.OnClick = [&](classlib::TObject*) { ++clicked; };
