@@ -3,7 +3,8 @@
 #   SETUP_WINE_ROOT    folder holding the prefixes (ctest sets it; default: ./wine)
 #   SETUP_WINE_PREFIX  prefix kind: win64 (default), winxp, win2003
 #   SETUP_WINE_CLONE=1 run in a private clone of the prefix, removed afterwards
-#   SETUP_WINE_DISPLAY=1 run on the test Xvfb display
+#   SETUP_WINE_DISPLAY=1 run on the test Xvfb display; =auto on the caller's display, or on the
+#                      test display when the caller has none
 #   SETUP_WINE_OVERRIDES extra WINEDLLOVERRIDES entries
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +13,11 @@ root=$(realpath -m "${SETUP_WINE_ROOT:-$PWD/wine}")
 kind=${SETUP_WINE_PREFIX:-win64}
 prefix=$root/$kind
 [ -f "$prefix/.ready" ] || { echo "wine-run: prefix $prefix not set up (run scripts/wine-prefix.sh setup $root)" >&2; exit 125; }
-if [ "${SETUP_WINE_DISPLAY:-0}" = 1 ]; then export DISPLAY=$(cat "$root/display"); else unset DISPLAY; fi
+case ${SETUP_WINE_DISPLAY:-0} in
+  1) export DISPLAY=$(cat "$root/display") ;;
+  auto) [ -n "${DISPLAY:-}" ] || export DISPLAY=$(cat "$root/display") ;;
+  *) unset DISPLAY ;;
+esac
 
 if [ "${SETUP_WINE_CLONE:-0}" = 1 ]; then
   clone=$(mktemp -d "$root/clone-$kind.XXXXXX")
