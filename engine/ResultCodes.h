@@ -19,7 +19,9 @@ enum TResultCode : int {
   // (or its numbers are not integers), and SetMacro received a malformed name.
   rcServiceFailed = -105,
   rcBadMacroName = -105,
-  rcNotRun = -106,             // OnBeforeExecute refused the run, or the run was rolled back
+  // OnBeforeExecute refused the run, or the run was rolled back; also a run whose windows
+  // cannot be made.
+  rcNotRun = -106,
   rcMacroExists = -107,        // SetMacro: the name is in the table already
   // -108 has two meanings, as published: SetMacro found the table full, and the install
   // folder's drive has not enough free space.

@@ -76,8 +76,8 @@ void TSetup::CreateWindows() {
     top->HandleNeeded();
   } catch (const classlib::ECreateWindowError& e) {
     // The code of a start refused without a text of its own: the run ends before it begins.
-    ResultCode = -106;
-    if (logLevel_ >= 1) {
+    ResultCode = rcNotRun;
+    if (logLevel_ >= llLines) {
       // Outside installing mode the start-up checks, not yet run, would set the install folder
       // (where the log goes) to the running program's folder.
       if (setupMode_ != smInstalling && macros_.BuiltIn(bmInstallDir).empty())
