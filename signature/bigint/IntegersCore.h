@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "signature/bigint/Integers.h"
@@ -112,6 +113,43 @@ void LimbsMulAccNarrow(Limb* D, const Limb* X, std::int32_t XN, const Limb* Y, s
 void LimbsSqrAccNarrow(Limb* D, const Limb* X, std::int32_t N);
 bool LimbsMulSubNarrow(Limb* W, const Limb* V, std::int32_t N, Limb Q);
 
+// ---- Montgomery reduction (Montgomery 1985; Menezes et al., HAC Algorithm 14.32) -----------------
+// -M0^-1 mod 2^64 for an odd M0; its low limb is -M0^-1 mod 2^32.
+std::uint64_t MontgomeryInverse(std::uint64_t M0);
+// T[0..2N) := T + Q M with Q < 2^(32N) chosen so that T[0..N) becomes zero, for the odd modulus
+// M[0..N) and Inverse = MontgomeryInverse of its low word(s). T[N..2N) then holds T / 2^(32N)
+// mod M up to a multiple of M, and the carry out of T[2N - 1] is returned: with T < M 2^(32N)
+// the value carry:T[N..2N) is below 2M. The narrow form works limb by limb and is the reference;
+// LimbsMontReduce takes an even run word by word where the compiler has 128-bit products.
+Limb LimbsMontReduceNarrow(Limb* T, const Limb* M, std::int32_t N, Limb Inverse);
+Limb LimbsMontReduce(Limb* T, const Limb* M, std::int32_t N, std::uint64_t Inverse);
+
+// Montgomery form modulo an odd B of at least two limbs: X is held as X R mod B, with R = 2^(32N)
+// for the limb count N of B (rounded up to whole 64-bit words where the word kernels run). The
+// products are those of IMulKaratsuba and ISqr (schoolbook below their thresholds, Karatsuba
+// above), each followed by a reduction instead of a division. B must outlive the object.
+class TMontgomery {
+ public:
+  explicit TMontgomery(const TInteger& B);
+  // 0 <= A < B: A := A R mod B.
+  void Enter(TInteger& A) const;
+  // 0 <= A < B: A := A / R mod B, packed as a division result is.
+  void Leave(TInteger& A);
+  // A, P in [0, B): A := A P / R mod B; A and P may be one object (a square).
+  void Mul(TInteger& A, const TInteger& P);
+
+ private:
+  // The scratch run := A P (or A^2), zero-extended to 2N limbs.
+  void Product(const TInteger& A, const TInteger& P);
+  // A := the scratch run / R mod B.
+  void ReduceInto(TInteger& A);
+
+  const TInteger& B_;
+  std::int32_t N_;
+  std::uint64_t Inverse_;
+  std::unique_ptr<Limb[]> T_;  // the 2N-limb product
+};
+
 // ---- Division by a word -----------------------------------------------------------------------
 // Divides the run in place by D from the top; N drops by one when the top limb became zero.
 Limb LimbsDivWord(Limb* R, Limb D, std::int32_t& N);
@@ -177,7 +215,12 @@ inline std::int64_t MulSub64(std::int64_t A, std::int64_t C, std::int64_t E) {
 bool IInvModCore(TInteger& A, const TInteger& B);
 // Window size chosen by IPowMod for a base of BaseCount limbs and the exponent E.
 int PowModWindowSize(std::int32_t BaseCount, const TInteger& E);
-// A := A^|E| mod B with window size R (1, 3, 4, 5 or 6), for 0 < A < B and |E| >= 2.
+// A := A^|E| mod B with window size R (1, 3, 4, 5 or 6), for 0 < A < B and |E| >= 2: in
+// Montgomery form when B is odd and has two limbs or more, else with a division after every
+// product and square.
 void PowModWindowed(TInteger& A, const TInteger& E, const TInteger& B, int R);
+// The same with a division after every product and square for any B: the reference of the
+// Montgomery form.
+void PowModDivision(TInteger& A, const TInteger& E, const TInteger& B, int R);
 
 }  // namespace signature

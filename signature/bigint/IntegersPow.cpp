@@ -1,4 +1,5 @@
-// Modular exponentiation with a window chosen by cost, and plain powers.
+// Modular exponentiation with a window chosen by cost, by division or in Montgomery form, and plain
+// powers.
 #include <array>
 #include <bit>
 
@@ -27,13 +28,29 @@ struct WindowTables {
 };
 constexpr WindowTables Windows;
 
-void SqrMod(TInteger& A, const TInteger& B) {
-  ISqr(A);
-  IMod(A, B);
-}
+// The squares and products of the walk, each followed by a division by B.
+struct TDivisionSteps {
+  const TInteger& B;
+  void Sqr(TInteger& A) const {
+    ISqr(A);
+    IMod(A, B);
+  }
+  void Mul(TInteger& A, const TInteger& P) const {
+    IMulKaratsuba(A, P);
+    IMod(A, B);
+  }
+};
 
-void SqrModTimes(TInteger& A, const TInteger& B, int Times) {
-  for (int I = 0; I < Times; ++I) SqrMod(A, B);
+// The same in Montgomery form, each followed by a Montgomery reduction.
+struct TMontgomerySteps {
+  TMontgomery& M;
+  void Sqr(TInteger& A) const { M.Mul(A, A); }
+  void Mul(TInteger& A, const TInteger& P) const { M.Mul(A, P); }
+};
+
+template <class Steps>
+void SqrTimes(TInteger& A, const Steps& S, int Times) {
+  for (int I = 0; I < Times; ++I) S.Sqr(A);
 }
 
 // The R bits of |E| from bit L - 1 down to L - R, most significant first.
@@ -62,20 +79,20 @@ int PowModWindowSize(std::int32_t BaseCount, const TInteger& E) {
   return R;
 }
 
+namespace {
+
 // Left-to-right binary method for R = 1 (Knuth vol. 2, 4.6.3 Algorithm A, left to right), else
 // fixed windows over a table of odd powers (Menezes et al., Handbook of Applied Cryptography,
-// 14.82 with odd-power precomputation as in 14.83).
-void PowModWindowed(TInteger& A, const TInteger& E, const TInteger& B, int R) {
+// 14.82 with odd-power precomputation as in 14.83). The same squares and products in either form.
+template <class Steps>
+void WindowedPower(TInteger& A, const TInteger& E, int R, const Steps& S) {
   const std::int32_t Bits = E.BitSize();
   if (R == 1) {
     TInteger& T = UVCopy(A);
     UVHolder Hold(T);
     for (std::int32_t I = Bits - 2; I >= 0; --I) {
-      SqrMod(A, B);
-      if (E.Bit(static_cast<std::uint32_t>(I))) {
-        IMul(A, T);
-        IMod(A, B);
-      }
+      S.Sqr(A);
+      if (E.Bit(static_cast<std::uint32_t>(I))) S.Mul(A, T);
     }
     return;
   }
@@ -89,29 +106,46 @@ void PowModWindowed(TInteger& A, const TInteger& E, const TInteger& B, int R) {
     }
   } Release{P};
   P[0] = &UVCopy(A);
-  SqrMod(A, B);  // a^2
+  S.Sqr(A);  // a^2
   for (int I = 1; I < Entries; ++I) {
     P[I] = &UVCopy(*P[I - 1]);
-    IMulKaratsuba(*P[I], A);
-    IMod(*P[I], B);
+    S.Mul(*P[I], A);
   }
   std::uint32_t L = static_cast<std::uint32_t>((Bits + R - 1) / R * R);
   unsigned W = WindowAt(E, L, R);
   L -= R;
   IAssign(A, *P[Windows.Idx[W]]);  // the first window holds E's top bit, so W != 0
-  SqrModTimes(A, B, Windows.Tz[W]);
+  SqrTimes(A, S, Windows.Tz[W]);
   while (L > 0) {
     W = WindowAt(E, L, R);
     L -= R;
     if (W == 0) {
-      SqrModTimes(A, B, R);
+      SqrTimes(A, S, R);
       continue;
     }
-    SqrModTimes(A, B, R - Windows.Tz[W]);
-    IMulKaratsuba(A, *P[Windows.Idx[W]]);
-    IMod(A, B);
-    SqrModTimes(A, B, Windows.Tz[W]);
+    SqrTimes(A, S, R - Windows.Tz[W]);
+    S.Mul(A, *P[Windows.Idx[W]]);
+    SqrTimes(A, S, Windows.Tz[W]);
   }
+}
+
+}  // namespace
+
+void PowModDivision(TInteger& A, const TInteger& E, const TInteger& B, int R) {
+  WindowedPower(A, E, R, TDivisionSteps{B});
+}
+
+// Montgomery form replaces each division by a reduction that needs no quotient estimates; the
+// division path stays for even moduli and one-limb moduli, where a word division is cheap.
+void PowModWindowed(TInteger& A, const TInteger& E, const TInteger& B, int R) {
+  if (!B.Odd() || B.Count() < 2) {
+    PowModDivision(A, E, B, R);
+    return;
+  }
+  TMontgomery M(B);
+  M.Enter(A);
+  WindowedPower(A, E, R, TMontgomerySteps{M});
+  M.Leave(A);
 }
 
 bool IPowMod(TInteger& A, const TInteger& E, const TInteger& B) {

@@ -1,7 +1,10 @@
-// The product, square and multiply-subtract kernels. The narrow forms work on 32-bit limbs on
-// every compiler and are the reference; where the compiler offers a 64x64 -> 128-bit product
-// (x86-64, not the i686 product build) the same runs are processed as 64-bit words, two limbs at a
-// time, with identical results. Knuth vol. 2, 4.3.1 Algorithm M and Algorithm D step D4.
+// The product, square, multiply-subtract and Montgomery reduction kernels. The narrow forms work
+// on 32-bit limbs on every compiler and are the reference; where the compiler offers a 64x64 ->
+// 128-bit product (x86-64, not the i686 product build) the same runs are processed as 64-bit
+// words, two limbs at a time, with identical results. Knuth vol. 2, 4.3.1 Algorithm M and
+// Algorithm D step D4; Montgomery, "Modular multiplication without trial division", Mathematics
+// of Computation 44 (1985), in the word-serial form of Menezes et al., Handbook of Applied
+// Cryptography, Algorithm 14.32.
 #include <cstring>
 
 #include "signature/bigint/IntegersCore.h"
@@ -28,16 +31,19 @@ void AddRowCarry(Limb* D, Limb P, const Limb* Y, std::int32_t YN, std::int32_t D
 }
 #endif
 
-// D[0..YN) += P * Y and D[YN] := the carry (D[YN] is zero before).
-inline void AddMulRow(Limb* D, Limb P, const Limb* Y, std::int32_t YN) {
+// D[0..YN) += P * Y; returns the carry limb.
+inline Limb AddMulRowCarry(Limb* D, Limb P, const Limb* Y, std::int32_t YN) {
   std::uint64_t C = 0;
   for (std::int32_t J = 0; J < YN; ++J) {
     C += static_cast<std::uint64_t>(P) * Y[J] + D[J];
     D[J] = static_cast<Limb>(C);
     C >>= 32;
   }
-  D[YN] = static_cast<Limb>(C);
+  return static_cast<Limb>(C);
 }
+
+// D[0..YN) += P * Y and D[YN] := the carry (D[YN] is zero before).
+inline void AddMulRow(Limb* D, Limb P, const Limb* Y, std::int32_t YN) { D[YN] = AddMulRowCarry(D, P, Y, YN); }
 
 #if defined(__SIZEOF_INT128__)
 using Wide = unsigned __int128;
@@ -118,6 +124,20 @@ AddMulFn ChooseAddMul() {
   return WordsAddMul;
 }
 
+// T[0..4N) reduced by the N words of M: one row per word, each adding the multiple of M that
+// clears the row's lowest word; the carry out of the row's top word rides into the next row.
+std::uint64_t MontReduceWords(Limb* T, const Limb* M, std::int32_t N, std::uint64_t Inverse, AddMulFn AddMul) {
+  std::uint64_t Hi = 0;
+  for (std::int32_t I = 0; I < N; ++I) {
+    Limb* Row = T + 2 * I;
+    const std::uint64_t C = AddMul(Row, M, N, Load(Row) * Inverse);
+    const Wide S = static_cast<Wide>(Load(Row + 2 * N)) + C + Hi;
+    Store(Row + 2 * N, static_cast<std::uint64_t>(S));
+    Hi = static_cast<std::uint64_t>(S >> 64);
+  }
+  return Hi;
+}
+
 // D := X * Y over A and B words (2A and 2B limbs); D zeroed, 2A + 2B limbs.
 void MulAccWords(Limb* D, const Limb* X, std::int32_t A, const Limb* Y, std::int32_t B) {
   static const AddMulFn AddMul = ChooseAddMul();
@@ -176,6 +196,25 @@ void LimbsSqrAccNarrow(Limb* D, const Limb* X, std::int32_t N) {
   }
 }
 
+std::uint64_t MontgomeryInverse(std::uint64_t M0) {
+  // M0 M0 = 1 mod 8 for odd M0, so X = M0 is right in its low 3 bits; each Newton step
+  // X := X (2 - M0 X) doubles the bits that are right (Hensel lifting): 6, 12, 24, 48, 96.
+  std::uint64_t X = M0;
+  for (int I = 0; I < 5; ++I) X *= 2 - M0 * X;
+  return ~X + 1;
+}
+
+Limb LimbsMontReduceNarrow(Limb* T, const Limb* M, std::int32_t N, Limb Inverse) {
+  Limb Hi = 0;
+  for (std::int32_t I = 0; I < N; ++I) {
+    const Limb C = AddMulRowCarry(T + I, T[I] * Inverse, M, N);
+    const std::uint64_t S = static_cast<std::uint64_t>(T[I + N]) + C + Hi;
+    T[I + N] = static_cast<Limb>(S);
+    Hi = static_cast<Limb>(S >> 32);
+  }
+  return Hi;
+}
+
 bool LimbsMulSubNarrow(Limb* W, const Limb* V, std::int32_t N, Limb Q) {
   std::uint64_t Carry = 0;
   Limb Borrow = 0;
@@ -214,6 +253,13 @@ void LimbsSqrAcc(Limb* D, const Limb* X, std::int32_t N) {
   }
 }
 
+// An even run is reduced word by word, an odd one limb by limb.
+Limb LimbsMontReduce(Limb* T, const Limb* M, std::int32_t N, std::uint64_t Inverse) {
+  if (N % 2 != 0) return LimbsMontReduceNarrow(T, M, N, static_cast<Limb>(Inverse));
+  static const AddMulFn AddMul = ChooseAddMul();
+  return static_cast<Limb>(MontReduceWords(T, M, N / 2, Inverse, AddMul));
+}
+
 bool LimbsMulSub(Limb* W, const Limb* V, std::int32_t N, Limb Q) {
   // One carry chain: each step's borrow is folded into the product carry, which stays below
   // 2^33 since Q has 32 bits (the form of GMP's mpn_submul_1).
@@ -245,6 +291,9 @@ void LimbsMulAcc(Limb* D, const Limb* X, std::int32_t XN, const Limb* Y, std::in
 }
 void LimbsSqrAcc(Limb* D, const Limb* X, std::int32_t N) { LimbsSqrAccNarrow(D, X, N); }
 bool LimbsMulSub(Limb* W, const Limb* V, std::int32_t N, Limb Q) { return LimbsMulSubNarrow(W, V, N, Q); }
+Limb LimbsMontReduce(Limb* T, const Limb* M, std::int32_t N, std::uint64_t Inverse) {
+  return LimbsMontReduceNarrow(T, M, N, static_cast<Limb>(Inverse));
+}
 
 #endif
 

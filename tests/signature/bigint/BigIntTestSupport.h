@@ -33,6 +33,11 @@ inline ::testing::AssertionResult IsNormal(const TInteger& A) {
   return ::testing::AssertionSuccess();
 }
 
+// Puts the start-up Karatsuba thresholds back when a test that changed them ends.
+struct ThresholdGuard {
+  ~ThresholdGuard() { IKaratsubaThresholds(64, 48); }
+};
+
 // "-1f00..." style hex text, optional sign, no prefix.
 inline void SetHex(TInteger& A, const std::string& Text) {
   const bool Neg = !Text.empty() && Text[0] == '-';

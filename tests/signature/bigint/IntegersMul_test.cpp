@@ -7,11 +7,6 @@
 namespace signature::test {
 namespace {
 
-// Restores the start-up thresholds after a test that changes them.
-struct ThresholdGuard {
-  ~ThresholdGuard() { IKaratsubaThresholds(64, 48); }
-};
-
 TEST(IntegersMul, SmallSignTable) {
   struct Case {
     std::int64_t A, B, Want;

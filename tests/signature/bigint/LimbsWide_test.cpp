@@ -1,6 +1,7 @@
-// The product, square and multiply-subtract kernels against their 32-bit reference forms at
-// every small length, odd and even, with all-ones and random limbs, and at the lengths of the
-// 1024-bit and 2048-bit moduli; the row step of the word products against GMP's mpn_addmul_1.
+// The product, square, multiply-subtract and Montgomery reduction kernels against their 32-bit
+// reference forms at every small length, odd and even, with all-ones and random limbs, and at the
+// lengths of the 1024-bit and 2048-bit moduli; the row step of the word products against GMP's
+// mpn_addmul_1.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -91,6 +92,45 @@ TEST(LimbsWide, RowStepFormsMatchGmp) {
   }
 }
 #endif
+
+// Montgomery reduction of T < M 2^(32N): the word form (with this processor's row kernel) against
+// the limb form, carry included, at small even lengths and at the modulus lengths; moduli with
+// all-ones limbs make the reduction carry out of the run.
+TEST(LimbsWide, MontgomeryReductionMatchesNarrowKernel) {
+  OperandMaker Make(TestSeed() + 20);
+  int Carries = 0;
+  for (const std::int32_t N : {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 32, 64}) {
+    for (int Round = 0; Round < 30; ++Round) {
+      auto M = MakeRun(Make, N, Round % 3 == 0);
+      M[0] |= 1;
+      if (M[N - 1] == 0) M[N - 1] = 1;
+      auto T = MakeRun(Make, 2 * N, Round % 5 == 0);
+      // The high half below M keeps T below M 2^(32N).
+      T[2 * N - 1] = M[N - 1] == 0xFFFFFFFFu && Round % 2 == 0 ? 0xFFFFFFFEu : T[2 * N - 1] % M[N - 1];
+      const std::uint64_t Inverse = MontgomeryInverse(M[0] | std::uint64_t{M[1]} << 32);
+      auto Ref = T;
+      const Limb Fast = LimbsMontReduce(T.data(), M.data(), N, Inverse);
+      const Limb Narrow = LimbsMontReduceNarrow(Ref.data(), M.data(), N, static_cast<Limb>(Inverse));
+      ASSERT_EQ(Fast, Narrow) << N << " limbs";
+      ASSERT_EQ(T, Ref) << N << " limbs";
+      for (std::int32_t I = 0; I < N; ++I) ASSERT_EQ(T[static_cast<std::size_t>(I)], 0u) << "low half, " << N;
+      Carries += Fast != 0;
+    }
+  }
+  EXPECT_GT(Carries, 0) << "no reduction carried out of its run";
+}
+
+TEST(LimbsWide, MontgomeryInverse) {
+  OperandMaker Make(TestSeed() + 21);
+  for (std::uint64_t M0 : {std::uint64_t{1}, std::uint64_t{3}, ~std::uint64_t{0}, std::uint64_t{0x8000000000000001},
+                           std::uint64_t{0xFFFFFFFF}, std::uint64_t{0x100000001}}) {
+    EXPECT_EQ(M0 * MontgomeryInverse(M0), ~std::uint64_t{0}) << std::hex << M0;
+  }
+  for (int Round = 0; Round < 1000; ++Round) {
+    const std::uint64_t M0 = (std::uint64_t{Make.EdgeLimb()} << 32 | Make.EdgeLimb()) | 1;
+    ASSERT_EQ(M0 * MontgomeryInverse(M0), ~std::uint64_t{0}) << std::hex << M0;
+  }
+}
 
 TEST(LimbsWide, MultiplySubtractMatchesNarrowKernel) {
   OperandMaker Make(TestSeed() + 14);
