@@ -56,6 +56,44 @@ std::string ReplaceAll(std::string_view OldPattern, std::string_view NewPattern,
   return result;
 }
 
+namespace {
+
+// Appends Line (without line breaks) to Out, broken as WrapText says.
+void WrapLine(std::string_view Line, std::size_t MaxCol, std::string_view BreakChars, std::string& Out) {
+  auto isBreak = [&](char c) { return BreakChars.find(c) != std::string_view::npos; };
+  std::size_t start = 0;
+  while (Line.size() - start > MaxCol && MaxCol > 0) {
+    // A blank or tab may stand just past MaxCol: it ends the line unseen.
+    std::size_t at = std::string_view::npos;
+    for (std::size_t i = start; i <= start + MaxCol; ++i)
+      if (isBreak(Line[i]) && (i < start + MaxCol || Line[i] == ' ' || Line[i] == '\t')) at = i;
+    if (at == std::string_view::npos) {
+      for (std::size_t i = start + MaxCol; i < Line.size() && at == std::string_view::npos; ++i)
+        if (isBreak(Line[i])) at = i;
+      if (at == std::string_view::npos) break;  // one word to the end: it stays whole
+    }
+    while (at + 1 < Line.size() && (Line[at + 1] == ' ' || Line[at + 1] == '\t')) ++at;
+    Out.append(Line.substr(start, at + 1 - start));
+    start = at + 1;
+    if (start == Line.size()) return;
+    Out.append("\r\n");
+  }
+  Out.append(Line.substr(start));
+}
+
+}  // namespace
+
+std::string WrapText(std::string_view Text, std::size_t MaxCol, std::string_view BreakChars) {
+  std::string result;
+  std::size_t begin = 0;
+  for (std::size_t end; (end = Text.find("\r\n", begin)) != std::string_view::npos; begin = end + 2) {
+    WrapLine(Text.substr(begin, end - begin), MaxCol, BreakChars, result);
+    result.append("\r\n");
+  }
+  WrapLine(Text.substr(begin), MaxCol, BreakChars, result);
+  return result;
+}
+
 std::string BufferToStr(std::span<const std::byte> Buffer, int Offset, int Count) {
   if (Count <= 0 || Offset < 0) return {};
   const auto offset = static_cast<std::size_t>(Offset);

@@ -35,6 +35,14 @@ std::string DeleteItem(int Index, std::string_view List, char Sep);
 std::string ReplaceAll(std::string_view OldPattern, std::string_view NewPattern,
                        std::string_view S);
 
+// Text with its lines broken to at most MaxCol characters, as a message box shows a long
+// question: a line that is longer is broken after the last of BreakChars that keeps its visible
+// text within MaxCol (a run of blanks and tabs after that point stays at the line's end, unseen),
+// and a word longer
+// than MaxCol stays whole up to the next break character. Line breaks ("\r\n") of Text are
+// kept and begin a new count; the inserted breaks are "\r\n" too.
+std::string WrapText(std::string_view Text, std::size_t MaxCol, std::string_view BreakChars = " -\t");
+
 // The text in the Count bytes of Buffer that begin at Offset, up to the first zero byte among
 // them. Empty when Count <= 0 or the range does not lie inside Buffer.
 std::string BufferToStr(std::span<const std::byte> Buffer, int Offset, int Count);

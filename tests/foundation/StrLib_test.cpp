@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -108,6 +109,48 @@ TEST(Brackets, PairedByPosition) {
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(std::string(OpenBrackets[i]) + std::string(CloseBrackets[i]), pairs[i]);
   }
+}
+
+struct WrapCase { const char* text; std::size_t maxCol; const char* wrapped; };
+class WrapTextTest : public testing::TestWithParam<WrapCase> {};
+TEST_P(WrapTextTest, BreaksAfterBreakCharacters) {
+  const WrapCase& c = GetParam();
+  EXPECT_EQ(WrapText(c.text, c.maxCol), c.wrapped) << "'" << c.text << "' at " << c.maxCol;
+}
+INSTANTIATE_TEST_SUITE_P(Texts, WrapTextTest, testing::Values(
+    WrapCase{"", 5, ""}, WrapCase{"short", 5, "short"}, WrapCase{"aaa bbb ccc", 7, "aaa bbb \r\nccc"},
+    WrapCase{"aaa bbb ccc", 6, "aaa \r\nbbb \r\nccc"},
+    WrapCase{"aaa bbb ccc", 8, "aaa bbb \r\nccc"}, WrapCase{"well-known words", 6, "well-\r\nknown \r\nwords"},
+    WrapCase{"abcdefghij k", 5, "abcdefghij \r\nk"}, WrapCase{"abcdefghij", 5, "abcdefghij"},
+    WrapCase{"ab   cd", 3, "ab   \r\ncd"}, WrapCase{"ab\tcd", 3, "ab\t\r\ncd"},
+    WrapCase{"abc ", 3, "abc "}, WrapCase{"ab cd\r\nef gh", 5, "ab cd\r\nef gh"},
+    WrapCase{"ab cd\r\nef gh", 3, "ab \r\ncd\r\nef \r\ngh"}, WrapCase{"a\r\n\r\nb", 1, "a\r\n\r\nb"},
+    WrapCase{"x y", 0, "x y"}));
+
+// A long question of several sentences: no character is lost or added but the breaks, and every
+// line that has a break character in it fits.
+TEST(WrapText, KeepsEveryCharacterAndFitsEachLine) {
+  const std::string text =
+      "You have already installed other versions of this product as below:\r\nLTX820 Utility\r\n"
+      "It is suggested that you remove them and restart the computer before installing this "
+      "product. If not, this program will continue installation, but problems may occur.\r\n"
+      "Go to Control Panel to remove software?";
+  const std::string wrapped = WrapText(text, 45);
+  std::string joined;
+  std::size_t begin = 0, lines = 0;
+  for (std::size_t end; begin <= wrapped.size(); begin = end + 2, ++lines) {
+    end = wrapped.find("\r\n", begin);
+    if (end == std::string::npos) end = wrapped.size();
+    std::string line = wrapped.substr(begin, end - begin);
+    joined += line;
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_LE(line.size(), 45u) << line;
+  }
+  std::string plain = text;
+  plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
+  plain.erase(std::remove(plain.begin(), plain.end(), '\n'), plain.end());
+  EXPECT_EQ(joined, plain);
+  EXPECT_GE(lines, 8u);
 }
 
 }  // namespace
