@@ -5,13 +5,23 @@
 
 namespace engine {
 
-std::string GetSpecialFolderPath(int Csidl) {
+namespace {
+
+// The folder's path through the item list the shell gives for it (A or W form of the call).
+template <class Char, class ToPath>
+std::basic_string<Char> SpecialFolderPath(int Csidl, ToPath toPath) {
   LPITEMIDLIST items = nullptr;
   if (FAILED(SHGetSpecialFolderLocation(nullptr, Csidl, &items)) || items == nullptr) return {};
-  char path[MAX_PATH + 1] = {};
-  const BOOL ok = SHGetPathFromIDListA(items, path);
+  Char path[MAX_PATH + 1] = {};
+  const BOOL ok = toPath(items, path);
   CoTaskMemFree(items);  // the item list belongs to the shell's allocator
-  return ok ? std::string(path) : std::string();
+  return ok ? std::basic_string<Char>(path) : std::basic_string<Char>();
 }
+
+}  // namespace
+
+std::string GetSpecialFolderPath(int Csidl) { return SpecialFolderPath<char>(Csidl, SHGetPathFromIDListA); }
+
+std::wstring GetSpecialFolderPathW(int Csidl) { return SpecialFolderPath<wchar_t>(Csidl, SHGetPathFromIDListW); }
 
 }  // namespace engine

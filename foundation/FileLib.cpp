@@ -312,6 +312,11 @@ bool DeleteFileOrFolder(const std::string& Path) {
   return DeleteFileOrFolderEx(Path, delayed);
 }
 
+bool DeleteFileNow(const std::string& Path) {
+  const std::wstring path = AnsiToWide(Path);
+  return DeleteFileClearingReadOnly(path, GetFileAttributesW(path.c_str()));
+}
+
 bool DeleteAtRestart(const std::string& Path) { return DeleteAtRestartW(AnsiToWide(Path)); }
 
 bool MoveFileOrDelay(const std::string& NewName, const std::string& ExistingName, bool& Delayed) {

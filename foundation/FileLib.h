@@ -74,6 +74,10 @@ bool DeleteFileOrFolder(const std::string& Path);
 bool DeleteFileOrFolderExW(const std::wstring& Path, bool& Delayed);
 bool DeleteFileOrFolderW(const std::wstring& Path);
 
+// Deletes the file Path now, clearing its read-only attribute first; no fallback to the restart.
+// True when it was deleted.
+bool DeleteFileNow(const std::string& Path);
+
 // Schedules the deletion of Path for the next restart, whether or not it exists now (it may be
 // moved there by an operation scheduled before). True when scheduled.
 bool DeleteAtRestart(const std::string& Path);

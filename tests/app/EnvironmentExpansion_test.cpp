@@ -10,10 +10,14 @@ using app::ExpandEnvironmentReferences;
 
 // Variables as Windows keeps them: names compare without regard to case.
 std::string Lookup(const std::string& name) {
-  static const std::map<std::string, std::string> vars = {
-      {"SYSTEMDRIVE", "C:"}, {"USERS", "Documents and Settings"}, {"A", "x"}, {"B", "y"},
-      {"INDIRECT", "%SystemDrive%"}, {"SELF", "%SELF%"}, {"DOUBLE", "%DOUBLE%%DOUBLE%"},
-      {"PERCENT", "100%"}};
+  static const std::map<std::string, std::string> vars = {{"SYSTEMDRIVE", "C:"},
+                                                          {"USERS", "Documents and Settings"},
+                                                          {"A", "x"},
+                                                          {"B", "y"},
+                                                          {"INDIRECT", "%SystemDrive%"},
+                                                          {"SELF", "%SELF%"},
+                                                          {"DOUBLE", "%DOUBLE%%DOUBLE%"},
+                                                          {"PERCENT", "100%"}};
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   auto it = vars.find(upper);
