@@ -171,6 +171,10 @@ bool TRegistry::DeleteValue(std::string_view Name) {
   return current_ && RegDeleteValueA(current_, Str(Name).c_str()) == ERROR_SUCCESS;
 }
 
+std::vector<std::string> TRegistry::GetKeyNames() const {
+  return current_ ? SubkeyNames(current_) : std::vector<std::string>();
+}
+
 bool TRegistry::DeleteKey(std::string_view Key) {
   // A path of nothing but separators names the root itself, which is never deleted.
   const std::string path = FromRoot(Key);

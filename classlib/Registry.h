@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "classlib/Exception.h"
 
@@ -62,6 +63,10 @@ class TRegistry {
   void WriteString(std::string_view Name, std::string_view Value);
   void WriteInteger(std::string_view Name, int Value);
   void WriteData(std::string_view Name, DWORD Type, std::span<const std::byte> Data);
+
+  // The names of the current key's subkeys in the order the registry lists them; empty when no
+  // key is open.
+  std::vector<std::string> GetKeyNames() const;
 
   bool DeleteValue(std::string_view Name);
   // Deletes Key below the root with all its subkeys, depth first; true when Key itself went.

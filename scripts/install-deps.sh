@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ git googletest zlib1g-dev libssl-dev openssl libgmp-dev libbenchmark-dev
           g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
-          wine wine32:i386 wine64 xvfb xauth)
+          wine wine32:i386 wine64 xvfb xauth imagemagick)
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 missing=()

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,6 +87,19 @@ TEST(Registry, RootChoosesTheTree) {
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   EXPECT_TRUE(reg.DeleteKey(kKey));
   EXPECT_FALSE(reg.DeleteKey(""));
+}
+
+TEST(Registry, KeyNamesOfTheCurrentKey) {
+  TRegistry reg;
+  EXPECT_TRUE(reg.GetKeyNames().empty());  // no key open
+  ASSERT_TRUE(reg.OpenKey(kKey + "\\a b", true));
+  ASSERT_TRUE(reg.OpenKey(kKey + "\\c\\deeper", true));
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  reg.WriteString("value", "not a key");
+  std::vector<std::string> names = reg.GetKeyNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a b", "c"}));
+  EXPECT_TRUE(reg.DeleteKey(kKey));
 }
 
 }  // namespace
