@@ -9,7 +9,8 @@ namespace foundation {
 // Narrows the process's library search to the system folder. The first act of every program:
 // setup programs run from download folders, where a planted library would otherwise be found
 // before the system's. Uses SetDefaultDllDirectories where the system has it, else
-// SetDllDirectoryW(L"") (both looked up at run time; Windows 2000 has neither).
+// SetDllDirectoryW(L"") (both looked up at run time; Windows 2000 has neither). Then maps, by
+// full path, the system libraries that system code loads later by bare name (the theme library).
 void NarrowLibrarySearch();
 
 // The system folder ("C:\Windows\system32" or its WOW64 view), without a trailing backslash.

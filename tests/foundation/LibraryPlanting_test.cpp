@@ -101,31 +101,45 @@ TEST_F(LibraryPlanting, SystemLibrariesLoadFromTheSystemFolderOnly) {
   ExpectNoneLoaded();
 }
 
-// The setup program, started from a folder full of planted libraries, loads none of them.
-TEST_F(LibraryPlanting, TheSetupProgramLoadsNoPlantedLibrary) {
+// Starts the setup program from the folder full of planted libraries and gives its exit code.
+DWORD RunPlantedSetup(const std::wstring& folder, const wchar_t* switches) {
   const std::wstring source = Env("SETUP_EXE");
-  ASSERT_FALSE(source.empty()) << "SETUP_EXE not set";
-  const std::wstring program = folder_ + L"\\setup.exe";
-  ASSERT_TRUE(CopyFileW(source.c_str(), program.c_str(), FALSE)) << GetLastError();
-  std::wstring commandLine = L"\"" + program + L"\" /u /e";
+  EXPECT_FALSE(source.empty()) << "SETUP_EXE not set";
+  const std::wstring program = folder + L"\\setup.exe";
+  EXPECT_TRUE(CopyFileW(source.c_str(), program.c_str(), FALSE)) << GetLastError();
+  std::wstring commandLine = L"\"" + program + L"\" " + switches;
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             folder_.c_str(), &si, &pi))
-      << GetLastError();
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
   DWORD code = 1;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  // Without a display the program runs up to its first window and ends there with -106.
-  EXPECT_EQ(static_cast<int>(code), -106);
-  // Wine's user32 imports version.dll (the system's user32 does not), so under Wine a planted
-  // version.dll is mapped before the program's first instruction; the program's own use of
-  // version.dll is covered by SystemLibrariesLoadFromTheSystemFolderOnly.
-  ExpectNoneLoaded({L"version.dll"});
+  if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                     folder.c_str(), &si, &pi)) {
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  } else {
+    ADD_FAILURE() << "CreateProcess " << GetLastError();
+  }
   DeleteFileW(program.c_str());
+  return code;
+}
+
+// The setup program, started from a folder full of planted libraries, loads none of them.
+// Wine's user32 imports version.dll (the system's user32 does not), so under Wine a planted
+// version.dll is mapped before the program's first instruction; the program's own use of
+// version.dll is covered by SystemLibrariesLoadFromTheSystemFolderOnly.
+TEST_F(LibraryPlanting, TheSetupProgramLoadsNoPlantedLibrary) {
+  // Without a display the program runs up to its first window and ends there with -106.
+  EXPECT_EQ(static_cast<int>(RunPlantedSetup(folder_, L"/u /e")), -106);
+  ExpectNoneLoaded({L"version.dll"});
+}
+
+// With a display its windows are made and painted, and the system's window and control code
+// loads its own helpers (the theme library) by bare name.
+TEST_F(LibraryPlanting, TheSetupProgramWithWindowsLoadsNoPlantedLibrary) {
+  RunPlantedSetup(folder_, L"/u /s");
+  ExpectNoneLoaded({L"version.dll"});
 }
 
 }  // namespace
