@@ -97,13 +97,13 @@ void TSetup::CopyHandler(int Command, std::string& Args, const std::string& Line
 
 void TSetup::UninstallCopy(int Command, int File, const std::string& Dest) {
   if (Command == scCPY || UpdateSharedDllCount(Dest, -1) == 0) {
-    frame_->SetStatus(LoadEngineText(IDS_DELETING_FILE) + Dest + "...");
+    progress_->SetStatus(LoadEngineText(IDS_DELETING_FILE) + Dest + "...");
     LogDetail(Command, Dest);
     RemoveFile(Dest);
   }
   if (File < 0) return;
-  const std::int64_t size = package_.Size(static_cast<std::size_t>(File));
-  StepProgress(rollbackState_ != rsNone ? -size : size);
+  const std::int64_t size = Package().Size(static_cast<std::size_t>(File));
+  progress_->StepProgress(RollbackState() != rsNone ? -size : size);
 }
 
 void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp,
@@ -111,11 +111,11 @@ void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const s
   std::string dest = Dest;
   bool canExec = true;
   NativeSystemTarget = false;
-  if (OnBeforeCopy) OnBeforeCopy(this, cmdID_, dest, canExec);
+  if (OnBeforeCopy) OnBeforeCopy(this, CmdID(), dest, canExec);
   const bool native = std::exchange(NativeSystemTarget, false);
   if (!canExec || File < 0) return;
   const auto index = static_cast<std::size_t>(File);
-  const auto end = static_cast<std::uint32_t>(package_.Offset(index)) + static_cast<std::uint32_t>(package_.Size(index));
+  const auto end = static_cast<std::uint32_t>(Package().Offset(index)) + static_cast<std::uint32_t>(Package().Size(index));
   if (!WaitForData(end)) {
     // Without its bytes the file cannot be installed: the run fails and can roll back.
     if (setupMode_ == smInstalling || setupMode_ == smUpgrading || setupMode_ == smRepairing) RaiseError(rcCopyFailed, Line);
@@ -126,7 +126,7 @@ void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const s
     RaiseError(rcCopyFailed, Line);
     return;
   }
-  if (OnAfterCopy) OnAfterCopy(this, cmdID_, dest);
+  if (OnAfterCopy) OnAfterCopy(this, CmdID(), dest);
   // Counted only once the file is in place, as the line's last step.
   if (Command == scDLL && setupMode_ == smInstalling) CountInstalledDll(dest);
 }
@@ -140,7 +140,7 @@ void TSetup::CountInstalledDll(const std::string& Dest) {
   // them. A note of the count before the change, kept in the journal beside the line, tells the
   // line that runs again after such an interruption that it has counted already.
   const std::string key = JournalKeyOf(smInstalling);
-  const std::string note = JournalValueName(cmdID_) + "-count";
+  const std::string note = JournalValueName(CmdID()) + "-count";
   const int current = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Dest, 0);
   int before = 0;
   if (auto noted = journal::Read(key, note); noted && TryStrToInt(*noted, before) && current == before + 1) return;
@@ -190,7 +190,7 @@ bool TSetup::RemoveFile(const std::string& Path) {
       if (delayed) SetReboot(true);
     }
   }
-  if (OnAfterDelete) OnAfterDelete(this, cmdID_, Path, false);
+  if (OnAfterDelete) OnAfterDelete(this, CmdID(), Path, false);
   return true;
 }
 
@@ -202,7 +202,7 @@ void TSetup::RunHandler(int Command, std::string& Args, const std::string& Line)
   const int seconds = IntOr(foundation::GetItem(2, text, ','), 10);
   std::string cmd = foundation::GetItem(1, text, ',');
   bool canExec = true;
-  if (OnBeforeRun) OnBeforeRun(this, cmdID_, cmd, canExec);
+  if (OnBeforeRun) OnBeforeRun(this, CmdID(), cmd, canExec);
   if (!canExec) return;
   LogDetail(Command, cmd);
   if (!RunProgram(cmd, seconds != 0, seconds, static_cast<WORD>(show))) RaiseError(rcRunFailed, Line);
@@ -233,7 +233,7 @@ bool TSetup::RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD
   }
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(process.get(), &code);
-  if (OnAfterRun) OnAfterRun(this, cmdID_, CmdLine, static_cast<int>(code));
+  if (OnAfterRun) OnAfterRun(this, CmdID(), CmdLine, static_cast<int>(code));
   return true;
 }
 
@@ -374,7 +374,7 @@ void TSetup::FolderHandler(int, std::string& Args, const std::string&) {
   }
   foundation::DeleteFileOrFolderEx(folder, delayed);
   if (delayed) SetReboot(true);
-  if (OnAfterDelete) OnAfterDelete(this, cmdID_, folder, true);
+  if (OnAfterDelete) OnAfterDelete(this, CmdID(), folder, true);
 }
 
 // ---- Shortcut ----

@@ -1,13 +1,12 @@
-// The install run of TSetup and its answers to the wizard frame: the free-space check, the
-// script run, the installed copies of the program and the package data file, the result, the
-// restart question, the page marks of the journal and the uninstall entry.
+// The install run of TSetup: the free-space check, the script run, the installed copies of the
+// program and the package data file, the result, the restart question and the uninstall entry.
+// It reports through TSetupProgress; the wizard's part of the completion is SetupWizardFrame.cpp.
 #include <windows.h>
 
 #include <vector>
 
 #include "classlib/Exception.h"
 #include "classlib/Forms.h"
-#include "classlib/Text.h"
 #include "engine/EngineTexts.h"
 #include "engine/InstallRun.h"
 #include "engine/Journal.h"
@@ -33,16 +32,6 @@ BOOL WINAPI SystemDiskFreeSpace(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD 
 
 int SystemMessageBox(const std::string& text, const std::string& caption, UINT flags) {
   return classlib::ShowMessageBox(text, caption, flags);
-}
-
-std::string RunningProgram() {
-  std::vector<char> path(MAX_PATH);
-  for (;;) {
-    DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) return std::string(path.data(), n);
-    path.resize(path.size() * 2);
-  }
 }
 
 std::string FileNamePart(const std::string& path) {
@@ -95,7 +84,7 @@ std::string TSetup::GetUninstallKeyName() const {
 }
 
 void TSetup::WriteUninstallEntry() {
-  const std::string program = GetInstallDir() + "\\" + FileNamePart(RunningProgram());
+  const std::string program = GetInstallDir() + "\\" + FileNamePart(environment_.ProgramPath);
   const std::string key = kUninstallRoot + GetUninstallKeyName();
   switch (setupMode_) {
     case smInstalling:
@@ -131,82 +120,28 @@ void TSetup::RemoveFolders(const std::string& Path, int Depth) {
   RemoveFolders(FolderPart(folder), Depth - 1);
 }
 
-void TSetup::FrameBeforePageChange(TObject*, int FromIdx, int ToIdx, bool& CanChange) {
-  if (ToIdx == frame_->IndexOfPage("SelectFolder"))
-    frame_->btnBrowse->SetEnabled(!journal::Read(SetupLogPath(), "SelectFolder").has_value());
-  if (OnBeforePageChange) OnBeforePageChange(this, PageNameOf(FromIdx), PageNameOf(ToIdx), CanChange);
-}
-
-void TSetup::FrameAfterPageChange(TObject*, int Idx) {
-  const std::string name = PageNameOf(Idx);
-  classlib::TBitmap banner;
-  if (banner.LoadFromResourceName(GetModuleHandleA(nullptr), name)) {
-    frame_->BannerImg->Picture().Assign(banner);
-    frame_->BannerImg->PictureChanged();
-  }
-  if (OnGetImage) {
-    OnGetImage(this, name, ikBanner, frame_->BannerImg);
-    OnGetImage(this, name, ikFooter, frame_->FooterImg);
-    OnGetImage(this, name, ikContent, frame_->ContentImage);
-  }
-  if (OnAfterPageChange) OnAfterPageChange(this, LastPageName, name);
-}
-
-void TSetup::FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName,
-                           std::string& TargetPageName) {
-  if (OnBtnClick) OnBtnClick(Sender, Button, PageName, TargetPageName);
-  LastPageName = PageName;
-  if (Button == bsFinish) WriteUninstallEntry();
-  switch (Button) {
-    case bsNext:
-      journal::Write(SetupLogPath(), PageName, "DONE");
-      break;
-    case bsPrevious:
-      journal::Erase(SetupLogPath(), TargetPageName);
-      break;
-    default:
-      // Only this product's journals go; other products keep theirs.
-      journal::DeleteProductJournals(productName_);
-      break;
-  }
-}
-
-std::string TSetup::PageNameOf(int Idx) const {
-  if (Idx < 0 || static_cast<std::size_t>(Idx) >= frame_->PageList.Count()) return {};
-  return frame_->PageList.Strings(static_cast<std::size_t>(Idx));
-}
-
-void TSetup::DoInstall(TObject*, bool& Result) {
-  try {
-    if (setupMode_ == smInstalling || setupMode_ == smUpgrading || setupMode_ == smRepairing)
-      Result = InstallForward();
-    else
-      Result = RemoveInstalled();
-    if (Result) {
-      frame_->pgb->SetPosition(frame_->pgb->Max());
-      ResultCode = 0;
-    }
-  } catch (...) {
-    CompleteInstall();
-    throw;
-  }
-  CompleteInstall();
+bool TSetup::RunInstall() {
+  const bool forward = setupMode_ == smInstalling || setupMode_ == smUpgrading || setupMode_ == smRepairing;
+  if (!(forward ? InstallForward() : RemoveInstalled())) return false;
+  progress_->CompleteProgress();
+  ResultCode = rcSuccess;
+  return true;
 }
 
 bool TSetup::InstallForward() {
   const std::string drive = GetInstallDir().substr(0, 3);
   ResultCode = rcDiskFull;
-  if (!EnoughDiskSpace(drive, package_.Total())) throw classlib::Exception(LoadEngineText(IDS_DISK_FULL));
+  if (!EnoughDiskSpace(drive, Package().Total())) throw classlib::Exception(LoadEngineText(IDS_DISK_FULL));
   ResultCode = rcProgramCopyFailed;
-  const std::string program = RunningProgram();
+  const std::string& program = environment_.ProgramPath;
   foundation::UniqueHandle file(CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
   std::vector<std::byte> block(static_cast<std::size_t>(size.QuadPart));
-  frame_->pgb->SetMax(static_cast<int>(package_.Total() + block.size()));
-  if (!RunScript() || rollbackState_ != rsNone) return false;
+  progress_->SetProgressMax(static_cast<std::int64_t>(Package().Total() + block.size()));
+  if (!RunScript() || RollbackState() != rsNone) return false;
   if (!journal::Read(SetupLogPath(), kCopiedMark).value_or("").empty()) return true;
   bool copied = false;
   try {
@@ -215,18 +150,18 @@ bool TSetup::InstallForward() {
     copied = false;  // the end of the step that reported the failed copy
   }
   // A failed copy is a failing step: rolled back like a failing line when asked.
-  if (!copied && autoRoolback_) RollbackScript();
+  if (!copied && autoRoolback_) run_.RollbackAll(ScriptLines());
   return copied;
 }
 
 bool TSetup::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& block) {
   const std::string dir = GetInstallDir() + "\\";
-  const std::string name = FileNamePart(RunningProgram());
+  const std::string name = FileNamePart(environment_.ProgramPath);
   ResultCode = rcProgramCopyFailed;
   if (!ReadWhole(program, block)) return false;
   if (!WriteBufferToFile(block, false, dir + name, TempDir() + TwoDigitTime() + name)) return false;
-  if (!WaitForData(package_.Total()) ||
-      !WriteBufferToFile(packageBuffer_, false, dir + dataFile_, TempDir() + dataFile_)) {
+  if (!WaitForData(Package().Total()) ||
+      !WriteBufferToFile(package_.Data(), false, dir + dataFile_, TempDir() + dataFile_)) {
     RaiseError(rcCopyFailed, dataFile_);  // logs, fires OnError and ends the step unless forced
     return false;
   }
@@ -242,34 +177,10 @@ std::string TSetup::TwoDigitTime() {
   return text;
 }
 
-void TSetup::RollbackScript() {
-  // Every line ran: undo them all, last first, in the opposite mode; the journal key stays
-  // the one the run recorded in.
-  const std::string key = SetupLogPath();
-  const int runMode = setupMode_;
-  const bool forward = runMode != smUninstalling;
-  const int count = static_cast<int>(ScriptLines().size());
-  StartRollback();
-  rollbackState_ = rsRunning;
-  scriptRunning_ = true;
-  for (int k = 0; k < count; ++k) {
-    const int index = forward ? count - 1 - k : k;
-    SetMode(PartnerMode(runMode));
-    cmdID_ = index;
-    try {
-      ExecuteCommand(ScriptLines()[static_cast<std::size_t>(index)]);
-    } catch (...) {
-      // Best effort: a step that cannot be undone is logged by the command; the rest goes on.
-    }
-    journal::Erase(key, JournalValueName(index));
-  }
-  scriptRunning_ = false;
-}
-
 bool TSetup::RemoveInstalled() {
-  const std::string program = RunningProgram();
-  frame_->pgb->SetMax(static_cast<int>(package_.Total() + static_cast<std::uint32_t>(GetFileSizeByName(program))));
-  if (!RunScript() || rollbackState_ != rsNone) return false;
+  const std::string& program = environment_.ProgramPath;
+  progress_->SetProgressMax(Package().Total() + static_cast<std::uint32_t>(GetFileSizeByName(program)));
+  if (!RunScript() || RollbackState() != rsNone) return false;
   const std::string dir = GetInstallDir() + "\\";
   RemoveFile(dir + dataFile_);
   RemoveFile(dir + FileNamePart(program));
@@ -277,30 +188,18 @@ bool TSetup::RemoveInstalled() {
   return true;
 }
 
-void TSetup::CompleteInstall() {
-  frame_->SetStatus("");
-  if (rollbackState_ != rsNone) {
+void TSetup::EndInstallRun() {
+  progress_->SetStatus("");
+  if (RollbackState() != rsNone) {
     ResultCode = rcNotRun;
     SetMode(setupMode_ == smInstalling ? smUninstalling : smInstalling);
-  }
-  frame_->lblProc->SetCaption(frame_->GetResultText());
-  if (ResultCode != 0) return;
-  if (OnDone) OnDone(this);
-  bool hasFinish = false;
-  for (std::size_t i = 0; i < frame_->PageList.Count(); ++i)
-    hasFinish = hasFinish || classlib::SameTextAscii(frame_->PageList.Strings(i), "Finish");
-  if (!hasFinish && AskForRestart()) {
-    TShutdown& st = *frame_->st;
-    st.UseRunningSystem();
-    WriteUninstallEntry();
-    st.Execute();
   }
 }
 
 bool TSetup::AskForRestart() {
   // A silent run never restarts Windows and shows no question of its own.
   if (silent_) return false;
-  const bool reboot = frame_->Reboot;
+  const bool reboot = Reboot();
   switch (rebootOption_) {
     case roDependForce:
       if (!reboot) return false;

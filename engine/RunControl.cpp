@@ -1,5 +1,5 @@
-// Run control of TSetup: the start of a run with its checks, the script run with journal, resume
-// and rollback, mode changes and the end of a silent run.
+// Run control of TSetup: the start of a run with its checks, mode changes with the journal, and
+// the end of a silent run. The script run itself is TScriptRun.
 #include <windows.h>
 
 #include "classlib/Application.h"
@@ -35,7 +35,7 @@ bool TSetup::Execute() {
   // its windows could never go on (the wizard's clicks and the silent advance are messages to
   // them), so it must end before anything happens.
   CreateWindows();
-  frame_->SetActiveSheet(frame_->Sheets()[0]);
+  ShowFirstSheet();
   SetBuiltInMacros();
   bool accepted = false;
   try {
@@ -47,14 +47,9 @@ bool TSetup::Execute() {
     RefuseStart();
     return false;
   }
-  if (setupMode_ != smInstalling) {
-    for (const char* page : {"License", "SelectFolder", "Style"}) {
-      const int index = frame_->IndexOfPage(page);
-      if (index >= 0) frame_->PageList.Delete(static_cast<std::size_t>(index));
-    }
-  }
+  if (setupMode_ != smInstalling) RemoveInstallingPages();
   if (!PathExists(environment_.ProgramDir + "\\" + dataFile_, false)) {
-    frame_->SetNextEnabled(false);
+    DisableNext();
     // A silent run shows nothing: it ends with the start-up checks' non-zero code.
     if (silent_) {
       RefuseStart();
@@ -63,7 +58,7 @@ bool TSetup::Execute() {
     throw classlib::Exception(foundation::GetSysErrorText(ERROR_FILE_NOT_FOUND) + dataFile_);
   }
   StartLoader();
-  frame_->Start(setupMode_);
+  StartWizard();
   if (silent_) WaitForFinish();
   return true;
 }
@@ -97,13 +92,13 @@ bool TSetup::StartupChecks() {
   }
   if (!CheckInstalledVersion() || !CheckInstallFolder()) return false;
   if (setupMode_ >= smInstalling && setupMode_ <= smRepairing &&
-      PathExists(environment_.WindowsDir + "\\" + productName_ + productVersion_, false)) {
+      PathExists(RebootMarkerPath(), false)) {
     ResultCode = rcRestartPending;
     ShowStartupText(mkRestartPending, IDS_RESTART_NEEDED);
     return false;
   }
   bool canExec = true;
-  if (OnBeforeExecute) OnBeforeExecute(this, cmdID_, canExec);
+  if (OnBeforeExecute) OnBeforeExecute(this, CmdID(), canExec);
   ResultCode = rcNotRun;
   return canExec;
 }
@@ -134,7 +129,7 @@ bool TSetup::CheckInstallFolder() {
     std::string dir = GetInstallDir();
     if (OnGetInstallDir) OnGetInstallDir(this, dir);
     macros_.SetBuiltIn(bmInstallDir, dir);
-    frame_->TargetDir = dir;
+    SetTargetDir(dir);
     return true;
   }
   if (setupMode_ > smRepairing) return true;
@@ -154,7 +149,7 @@ void TSetup::ShowStartupText(TSetupMessageKind Kind, int TextId) {
 }
 
 void TSetup::RefuseStart() {
-  frame_->SetNextEnabled(false);
+  DisableNext();
   classlib::Application().RequestClose();
 }
 
@@ -182,67 +177,16 @@ void TSetup::SignalFinish(int Code) {
   if (event) SetEvent(event.get());
 }
 
-void TSetup::StartRollback() {
-  if (rollbackState_ == rsNone) rollbackState_ = rsRequested;
-}
-
 void TSetup::SetMode(int Mode) {
   if (Mode == setupMode_) return;
   const std::string oldKey = JournalKeyOf(setupMode_);
   setupMode_ = Mode;
   // A script run reads and writes the key it took at its start; moving it under the run would
   // lose what the run has recorded (rollback swaps, upgrade-prefix lines).
-  if (scriptRunning_) return;
+  if (run_.Running()) return;
   const std::string newKey = JournalKeyOf(Mode);
   if (oldKey.empty() || newKey.empty()) return;
   if (journal::KeyExists(oldKey) && !journal::KeyExists(newKey)) journal::MoveKey(oldKey, newKey);
-}
-
-bool TSetup::RunScript() {
-  struct RunningFlag {
-    bool& flag;
-    explicit RunningFlag(bool& f) : flag(f) { flag = true; }
-    ~RunningFlag() { flag = false; }
-  } running(scriptRunning_);
-
-  int runMode = setupMode_;
-  bool backward = runMode == smUninstalling;
-  const std::string key = JournalKeyOf(runMode);
-  const int count = static_cast<int>(ScriptLines().size());
-  int index = backward ? count : -1;
-  for (;;) {
-    SetMode(runMode);  // undoes the mode change of the previous line's upgrade prefix
-    index += backward ? -1 : 1;
-    if (index < 0 || index >= count) break;
-    const std::string& line = ScriptLines()[static_cast<std::size_t>(index)];
-    const std::string name = JournalValueName(index);
-    const bool undoing = rollbackState_ == rsRunning;
-    // A rollback undoes every line before the failing one, recorded or not.
-    if (!undoing && journal::Read(key, name) == line) continue;
-    cmdID_ = index;
-    bool failed = false;
-    try {
-      ExecuteCommand(line);
-    } catch (...) {
-      failed = true;  // the line ended: RaiseError's abort, or an error of an event handler
-    }
-    if (failed) {
-      // Mode 4 has no opposite mode to undo in.
-      if (rollbackState_ != rsNone || !autoRoolback_ || runMode == smWizard) return false;
-      StartRollback();
-    } else if (undoing) {
-      journal::Erase(key, name);
-    } else {
-      journal::Write(key, name, line);
-    }
-    if (rollbackState_ == rsRequested) {
-      rollbackState_ = rsRunning;
-      backward = !backward;
-      runMode = PartnerMode(runMode);
-    }
-  }
-  SetMode(runMode);
-  return true;
 }
 
 }  // namespace engine

@@ -73,7 +73,7 @@ void TSetup::ExecuteCommand(const std::string& Line) {
   if (line.HasPrefix) {
     if (!foundation::MatchesPatternList(installedVersion_, line.PrefixPatterns, false)) return;
     // Undoing an upgrade line runs it in the partner mode; mode 4 has none.
-    const int mode = rollbackState_ != rsNone ? PartnerMode(line.PrefixMode) : line.PrefixMode;
+    const int mode = RollbackState() != rsNone ? PartnerMode(line.PrefixMode) : line.PrefixMode;
     if (SetupModeName(mode).empty()) return;
     SetMode(mode);
   }
@@ -89,13 +89,13 @@ void TSetup::RaiseError(int Code, const std::string& CommandText) {
     foundation::WriteDebugStr("ErrorEvent: " + std::to_string(Code) + "-" + CommandText);
   }
   ResultCode = Code;
-  if (OnError) OnError(this, cmdID_, setupMode_, Code);
+  if (OnError) OnError(this, CmdID(), setupMode_, Code);
   if (!force_) throw classlib::EAbort();
 }
 
 std::string TSetup::CurrentLine() const {
-  if (cmdID_ < 0 || static_cast<std::size_t>(cmdID_) >= ScriptLines().size()) return {};
-  return ScriptLines()[static_cast<std::size_t>(cmdID_)];
+  if (CmdID() < 0 || static_cast<std::size_t>(CmdID()) >= ScriptLines().size()) return {};
+  return ScriptLines()[static_cast<std::size_t>(CmdID())];
 }
 
 void TSetup::LogDetail(int Command, const std::string& Text) {
@@ -109,9 +109,9 @@ void TSetup::StatusHandler(int Command, std::string& Args, const std::string&) {
   std::string status = ExpandMacros(Args);
   if (OnGetStatus) {
     LogDetail(Command, status);
-    OnGetStatus(this, cmdID_, status);
+    OnGetStatus(this, CmdID(), status);
   }
-  if (!status.empty()) frame_->SetStatus(status);
+  if (!status.empty()) progress_->SetStatus(status);
 }
 
 }  // namespace engine

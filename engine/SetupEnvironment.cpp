@@ -3,21 +3,33 @@
 
 #include "engine/SetupWizard.h"
 #include "engine/ShellFolder.h"
+#include "foundation/RegLib.h"
+#include "foundation/StrLib.h"
 #include "foundation/WinLib.h"
 
 namespace engine {
 
 namespace {
 
-std::string ModuleFileName() {
-  char path[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return std::string(path, length < MAX_PATH ? length : MAX_PATH);
+// The program-files folder: under WOW64 the 32-bit one ("ProgramFiles(x86)"); on 32-bit Vista
+// the registered ProgramFilesPath with the variable filled in; else the variable's value.
+std::string GetProgramFilesDir() {
+  const std::string registered =
+      foundation::ReadRegStringEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                  "ProgramFilesPath", "C:\\Program Files", false, true);
+  const std::string variable = foundation::IsWow64() ? "ProgramFiles(x86)" : "ProgramFiles";
+  char buffer[255] = {};
+  const DWORD length = GetEnvironmentVariableA(variable.c_str(), buffer, sizeof buffer);
+  // Not set, or longer than the buffer: no value.
+  const std::string value = (length > 0 && length < sizeof buffer) ? std::string(buffer, length) : std::string();
+  if (foundation::GetWin32Version() == foundation::wvWinVista)
+    return foundation::ReplaceAll("%" + variable + "%", value, registered);
+  return value;
 }
 
 // The program's title as the error box shows it: the file name without its extension.
 std::string ProgramTitle() {
-  std::string name = ModuleFileName();
+  std::string name = foundation::ProgramPath();
   const std::size_t slash = name.find_last_of("\\/:");
   if (slash != std::string::npos) name.erase(0, slash + 1);
   const std::size_t dot = name.rfind('.');
@@ -41,9 +53,9 @@ TSetupEnvironment CurrentSetupEnvironment() {
   env.ProgramFilesDir = GetProgramFilesDir();
   env.SystemDir = foundation::GetSystemDir();
   env.WindowsDir = foundation::GetWindowsDir();
-  const std::string program = ModuleFileName();
-  const std::size_t slash = program.rfind('\\');
-  env.ProgramDir = slash == std::string::npos ? std::string() : program.substr(0, slash);
+  env.ProgramPath = foundation::ProgramPath();
+  const std::size_t slash = env.ProgramPath.rfind('\\');
+  env.ProgramDir = slash == std::string::npos ? std::string() : env.ProgramPath.substr(0, slash);
   env.Version = foundation::GetWin32Version();
   env.ShowMessage = ShowSetupMessage;
   env.SpecialFolder = GetSpecialFolderPath;

@@ -1,9 +1,11 @@
+// TSetup's construction and its published properties, among them those kept in the frame.
 #include "engine/SetupWizard.h"
 
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
-#include "engine/ColorPanel.h"
+#include "engine/wizard/ColorPanel.h"
+#include "engine/wizard/SetupForm.h"
 
 namespace engine {
 
@@ -19,9 +21,15 @@ std::string WithoutTrailingBackslash(std::string path) {
 TSetup::TSetup(classlib::TComponent* Owner) : TSetup(Owner, CurrentSetupEnvironment()) {}
 
 TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacroTable& Macros)
-    : classlib::TWinControl(Owner), environment_(std::move(Environment)), macros_(Macros) {
+    : classlib::TWinControl(Owner),
+      environment_(std::move(Environment)),
+      macros_(Macros),
+      run_({[this](const std::string& Line) { ExecuteCommand(Line); }, [this] { return setupMode_; },
+            [this](int Mode) { SetMode(Mode); }, [this](int Mode) { return JournalKeyOf(Mode); }}) {
   SetBounds(0, 0, 520, 400);
-  frame_ = &classlib::CreateOwned<TSetupUI>(*this);
+  frame_ = &classlib::CreateOwned<TSetupUI>(*this, environment_.ProgramFilesDir, environment_.SystemDir);
+  frame_->Setup = this;
+  progress_ = frame_;
   frame_->SetParent(this);
   frame_->SetAlign(classlib::TAlign::alClient);
   frame_->OnGetDescription = [this](TObject* Sender, int PageIdx, classlib::TStaticText* Desc) {
@@ -46,7 +54,6 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
   allowUnInstall_ = true;
   SetProvider("Tessarine");
   SetProductVersion("1.0.0.0");
-  rollbackState_ = rsNone;
   setupMode_ = smInstalling;
   modifyEnabled_ = true;
   const TSetupSwitches switches = ParseSetupSwitches(environment_.Args);
@@ -105,10 +112,19 @@ std::string TSetup::JournalKeyOf(int Mode) const {
   return JournalKeyPath(productName_, productVersion_, Mode);
 }
 
+std::string TSetup::RebootMarkerPath() const { return environment_.WindowsDir + "\\" + productName_ + productVersion_; }
+
+int TSetup::ButtonWidth() const { return frame_->ButtonWidth; }
+void TSetup::SetButtonWidth(int Value) { frame_->ButtonWidth = Value; }
+int TSetup::ButtonHeight() const { return frame_->ButtonHeight; }
+void TSetup::SetButtonHeight(int Value) { frame_->ButtonHeight = Value; }
+
 void TSetup::SetDataFile(const std::string& Value) {
   const std::size_t cut = Value.find_last_of("\\:");
   dataFile_ = cut == std::string::npos ? Value : Value.substr(cut + 1);
 }
+
+void TSetup::UpdateProductLabel(const std::string& Caption) { frame_->lblProduct->SetCaption(Caption); }
 
 void TSetup::SetProductDisplayName(std::string Value) {
   productDisplayName_ = std::move(Value);
@@ -141,6 +157,15 @@ void TSetup::CopyPicture(classlib::TImage& Image, const classlib::TBitmap& Value
   Image.PictureChanged();
 }
 
+classlib::TBitmap& TSetup::WelcomeBitmap() { return frame_->WelcomeImg->Picture(); }
+void TSetup::SetWelcomeBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->WelcomeImg, Value); }
+classlib::TBitmap& TSetup::FinishBitmap() { return frame_->FinishImg->Picture(); }
+void TSetup::SetFinishBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->FinishImg, Value); }
+classlib::TBitmap& TSetup::BannerBitmap() { return frame_->BannerImg->Picture(); }
+void TSetup::SetBannerBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->BannerImg, Value); }
+classlib::TBitmap& TSetup::FooterBitmap() { return frame_->FooterImg->Picture(); }
+void TSetup::SetFooterBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->FooterImg, Value); }
+
 void TSetup::SetShowBanner(bool Value) {
   showBanner_ = Value;
   frame_->pBanner->SetVisible(Value);
@@ -152,16 +177,29 @@ void TSetup::SetShowFooter(bool Value) {
   frame_->FooterImg->SetTop(frame_->pnBtns->Top() + frame_->pnBtns->Height());
 }
 
+classlib::TFont& TSetup::ProductFont() { return frame_->lblProduct->Font(); }
+void TSetup::SetProductFont(const classlib::TFont& Value) { frame_->lblProduct->Font().Assign(Value); }
+
+classlib::TColor TSetup::Color() const { return frame_->Color(); }
+
 void TSetup::SetColor(classlib::TColor Value) {
   frame_->SetColor(Value);
   frame_->pnBtns->Gradient().SetStartColor(Value);
   frame_->pnBtns->Gradient().SetEndColor(Value);
 }
 
+classlib::TFont& TSetup::Font() { return frame_->Font(); }
+
 void TSetup::SetFont(const classlib::TFont& Value) {
   frame_->Font().Assign(Value);
   frame_->Invalidate();
 }
+
+bool TSetup::Reboot() const { return frame_->Reboot; }
+void TSetup::SetReboot(bool Value) { frame_->Reboot = Value; }
+
+const TBeforeGetTextsEvent& TSetup::OnGetLicense() const { return frame_->BeforeGetLicense; }
+void TSetup::SetOnGetLicense(TBeforeGetTextsEvent Handler) { frame_->BeforeGetLicense = std::move(Handler); }
 
 void TSetup::SetViewPage(TSetupPageSet Value) {
   frame_->PageList.Clear();
@@ -185,12 +223,6 @@ std::string TSetup::ProgramFolder() const { return WithoutTrailingBackslash(envi
 std::string TSetup::GetInstallDir() {
   if (setupMode_ == smInstalling) macros_.SetBuiltIn(bmInstallDir, WithoutTrailingBackslash(frame_->TargetDir));
   return macros_.BuiltIn(bmInstallDir);
-}
-
-void TSetup::FrameGetDescription(TObject*, int PageIdx, classlib::TStaticText* Desc) {
-  if (!OnGetDescription) return;
-  if (PageIdx < 0 || static_cast<std::size_t>(PageIdx) >= frame_->PageList.Count()) return;
-  OnGetDescription(this, frame_->PageList.Strings(static_cast<std::size_t>(PageIdx)), Desc);
 }
 
 }  // namespace engine

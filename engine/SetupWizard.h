@@ -1,6 +1,8 @@
-// TSetup: the installer engine as one component. It hosts the wizard frame, holds the product's
-// settings and the engine's run-time state, reads the command-line switches, and runs the
-// registered install scripts (script language, run control and journal in their own files).
+// TSetup: the installer engine as one component, with the published surface of properties,
+// events and operations. It hosts the wizard frame, holds the product's settings, reads the
+// command-line switches and runs the registered install scripts through its parts: the package
+// (Package.h), the script run (ScriptRun.h), the script language and commands, the install run,
+// and the progress the frame shows (SetupProgress.h).
 #pragma once
 #ifdef _WIN32
 #include <windows.h>
@@ -8,19 +10,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "classlib/Component.h"
 #include "classlib/Control.h"
 #include "classlib/Graphics.h"
-#include "engine/PackageLoader.h"
-#include "engine/PackageTable.h"
+#include "engine/Package.h"
 #include "engine/ResultCodes.h"
+#include "engine/ScriptRun.h"
 #include "engine/ScriptText.h"
-#include "engine/SetupForm.h"
+#include "engine/SetupProgress.h"
+#include "engine/SetupTypes.h"
 #include "foundation/WinVersion.h"
 
 namespace classlib {
@@ -29,49 +31,7 @@ class TImage;
 
 namespace engine {
 
-enum TSetupPage : int { spWelcome, spLicense, spSelectFolder, spStyle, spInstall, spFinish };
-
-// A set of wizard pages, one bit per page in page order.
-class TSetupPageSet {
- public:
-  constexpr TSetupPageSet() = default;
-  constexpr TSetupPageSet(std::initializer_list<TSetupPage> pages) {
-    for (TSetupPage p : pages) bits_ |= Bit(p);
-  }
-  constexpr bool Contains(TSetupPage p) const { return (bits_ & Bit(p)) != 0; }
-  friend constexpr bool operator==(TSetupPageSet, TSetupPageSet) = default;
-
- private:
-  static constexpr unsigned Bit(TSetupPage p) { return 1u << p; }
-  unsigned bits_ = 0;
-};
-
-enum TRebootOption : int { roDependOption, roDependForce, roOption, roForce };
-enum TBitmpKind : int { ikBanner, ikContent, ikFooter };
-
-using classlib::TObject;
-using TAfterDeleteEvent =
-    std::function<void(TObject* Sender, int CmdID, const std::string& TarName, bool IsDirectory)>;
-using TAfterCopyEvent = std::function<void(TObject* Sender, int CmdID, const std::string& FileName)>;
-using TBeforeCopyEvent = std::function<void(TObject* Sender, int CmdID, std::string& FileName, bool& CanExec)>;
-using TAfterRunEvent =
-    std::function<void(TObject* Sender, int CmdID, const std::string& RunCommand, int ExitCode)>;
-using TBeforeRunEvent = std::function<void(TObject* Sender, int CmdID, std::string& RunCommand, bool& CanExec)>;
-using TBeforeExecuteEvent = std::function<void(TObject* Sender, int CmdID, bool& CanExec)>;
-using TGetStatusEvent = std::function<void(TObject* Sender, int CmdID, std::string& Status)>;
-using TDoneEvent = classlib::TNotifyEvent;
-using TErrorEvent = std::function<void(TObject* Sender, int CmdID, int SetupMode, int ErrorCode)>;
-using TGetVersionEvent = std::function<void(TObject* Sender, std::string& Version)>;
-using TGetInstallDirEvent = std::function<void(TObject* Sender, std::string& InstallDir)>;
-using TBeforeCopySetupEvent = std::function<void(TObject* Sender, const std::uint8_t* Data, int Length)>;
-using TGetDescriptionEvent =
-    std::function<void(TObject* Sender, const std::string& PageName, classlib::TStaticText* Desc)>;
-using TBeforePageChangeEvent = std::function<void(TObject* Sender, const std::string& FromPage,
-                                                  const std::string& ToPage, bool& CanChange)>;
-using TGetImageEvent = std::function<void(TObject* Sender, const std::string& PageName, TBitmpKind Kind,
-                                          classlib::TImage*& Image)>;
-using TAfterPageChangeEvent =
-    std::function<void(TObject* Sender, const std::string& FromPage, const std::string& ToPage)>;
+class TSetupUI;
 
 // Message-box kinds the engine shows at start-up.
 enum TSetupMessageKind : int { mkError, mkRestartPending };
@@ -83,6 +43,7 @@ struct TSetupEnvironment {
   std::string ProgramFilesDir;     // without a trailing backslash
   std::string SystemDir;           // without a trailing backslash
   std::string WindowsDir;          // without a trailing backslash
+  std::string ProgramPath;         // the running program's full path
   std::string ProgramDir;          // folder of the running program, without a trailing backslash
   foundation::TWin32Version Version = foundation::wvUnknown;
   // Shows Text in a modal box owned by Owner (may be null); the real one calls MessageBox.
@@ -130,7 +91,10 @@ struct TSetupProperties {
   std::optional<classlib::TFont> Font;
 };
 
-// The engine is a control 520 by 400 pixels whose client area the wizard frame fills.
+// The engine is a control 520 by 400 pixels whose client area the wizard frame fills. Its parts
+// own their state: the package (TPackage), the script run (TScriptRun), and the wizard frame,
+// which shows the run's progress (TSetupProgress). The engine reaches the frame's controls only
+// in the files of this surface (SetupWizard*.cpp); the frame reaches the engine through it.
 class TSetup : public classlib::TWinControl {
  public:
   explicit TSetup(classlib::TComponent* Owner);
@@ -147,14 +111,15 @@ class TSetup : public classlib::TWinControl {
   std::string SetupLogPath() const;
   TRebootOption RebootOption() const { return rebootOption_; }
   void SetRebootOption(TRebootOption Value) { rebootOption_ = Value; }
-  bool AutoRoolback() const { return autoRoolback_; }
+  bool AutoRoolback() const { return autoRoolback_; }  // the name is kept as published
   void SetAutoRoolback(bool Value) { autoRoolback_ = Value; }
   foundation::TWinVersionSet AcceptOS() const { return acceptOS_; }
   void SetAcceptOS(foundation::TWinVersionSet Value) { acceptOS_ = Value; }
-  int ButtonWidth() const { return frame_->ButtonWidth; }
-  void SetButtonWidth(int Value) { frame_->ButtonWidth = Value; }
-  int ButtonHeight() const { return frame_->ButtonHeight; }
-  void SetButtonHeight(int Value) { frame_->ButtonHeight = Value; }
+  // Stored in the frame; its fixed layout does not use them.
+  int ButtonWidth() const;
+  void SetButtonWidth(int Value);
+  int ButtonHeight() const;
+  void SetButtonHeight(int Value);
   bool Compressed() const { return compressed_; }
   void SetCompressed(bool Value) { compressed_ = Value; }
   const std::string& DataFile() const { return dataFile_; }
@@ -179,40 +144,43 @@ class TSetup : public classlib::TWinControl {
   bool EnableLeftLogo() const { return enableLeftLogo_; }
   void SetEnableLeftLogo(bool Value) { enableLeftLogo_ = Value; }
   // The bitmaps of the frame's images; a setter copies the given bitmap into the image.
-  classlib::TBitmap& WelcomeBitmap() { return frame_->WelcomeImg->Picture(); }
-  void SetWelcomeBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->WelcomeImg, Value); }
-  classlib::TBitmap& FinishBitmap() { return frame_->FinishImg->Picture(); }
-  void SetFinishBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->FinishImg, Value); }
-  classlib::TBitmap& BannerBitmap() { return frame_->BannerImg->Picture(); }
-  void SetBannerBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->BannerImg, Value); }
-  classlib::TBitmap& FooterBitmap() { return frame_->FooterImg->Picture(); }
-  void SetFooterBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->FooterImg, Value); }
+  classlib::TBitmap& WelcomeBitmap();
+  void SetWelcomeBitmap(const classlib::TBitmap& Value);
+  classlib::TBitmap& FinishBitmap();
+  void SetFinishBitmap(const classlib::TBitmap& Value);
+  classlib::TBitmap& BannerBitmap();
+  void SetBannerBitmap(const classlib::TBitmap& Value);
+  classlib::TBitmap& FooterBitmap();
+  void SetFooterBitmap(const classlib::TBitmap& Value);
   bool ShowBanner() const { return showBanner_; }
   // Also shows or hides the banner panel.
   void SetShowBanner(bool Value);
   bool ShowFooter() const { return showFooter_; }
   // Also makes the footer image 20 pixels high (0 when off) just below the button panel.
   void SetShowFooter(bool Value);
-  classlib::TFont& ProductFont() { return frame_->lblProduct->Font(); }
-  void SetProductFont(const classlib::TFont& Value) { frame_->lblProduct->Font().Assign(Value); }
+  // The product label's font.
+  classlib::TFont& ProductFont();
+  void SetProductFont(const classlib::TFont& Value);
   bool AllowUnInstall() const { return allowUnInstall_; }
   void SetAllowUnInstall(bool Value) { allowUnInstall_ = Value; }
   const std::string& Provider() const { return provider_; }
   // Empty changes nothing; else also resets the frame's install folder to the default.
   void SetProvider(std::string Value);
   // The frame's colour; setting it also sets both colours of the button panel's gradient.
-  classlib::TColor Color() const { return frame_->Color(); }
+  classlib::TColor Color() const;
   void SetColor(classlib::TColor Value);
   // The frame's font; setting it copies the given font and repaints the frame.
-  classlib::TFont& Font() { return frame_->Font(); }
+  classlib::TFont& Font();
   void SetFont(const classlib::TFont& Value);
-  bool Reboot() const { return frame_->Reboot; }
-  void SetReboot(bool Value) { frame_->Reboot = Value; }
+  // The frame's restart flag.
+  bool Reboot() const;
+  void SetReboot(bool Value);
+  // The name is kept as published.
   const std::string& CompatableVersion() const { return compatableVersion_; }
   void SetCompatableVersion(std::string Value) { compatableVersion_ = std::move(Value); }
   // Kept in the frame, which fires it to fill the licence text.
-  const TBeforeGetTextsEvent& OnGetLicense() const { return frame_->BeforeGetLicense; }
-  void SetOnGetLicense(TBeforeGetTextsEvent Handler) { frame_->BeforeGetLicense = std::move(Handler); }
+  const TBeforeGetTextsEvent& OnGetLicense() const;
+  void SetOnGetLicense(TBeforeGetTextsEvent Handler);
 
   // --- Published events (fired only when set) ---
   TAfterDeleteEvent OnAfterDelete;
@@ -235,13 +203,14 @@ class TSetup : public classlib::TWinControl {
 
   // --- Public state and accessors ---
   int SetupMode() const { return setupMode_; }
-  int CmdID() const { return cmdID_; }
+  // Index of the script line being executed; 0 until the first line runs.
+  int CmdID() const { return run_.CurrentIndex(); }
   // A TResultCode: rcSuccess after a successful run, a negative code for each kind of failure.
   int ResultCode = 0;
   bool IsSilent() const { return silent_; }
   bool IsForced() const { return force_; }
   TLogLevel LogLevel() const { return logLevel_; }
-  TRollbackState RollbackState() const { return rollbackState_; }
+  TRollbackState RollbackState() const { return run_.State(); }
   const std::string& InstalledVersion() const { return installedVersion_; }
   foundation::TWin32Version WindowsVersion() const { return environment_.Version; }
   const std::string& ProgramFilesDir() const { return programFilesDir_; }
@@ -249,6 +218,8 @@ class TSetup : public classlib::TWinControl {
   // The folder Temp under the Windows folder, with a trailing backslash.
   const std::string& TempDir() const { return tempDir_; }
   const std::string& NameSuffix() const { return nameSuffix_; }
+  // The reboot marker: ProductName followed by ProductVersion in the Windows folder.
+  std::string RebootMarkerPath() const;
   // The page on which the last wizard button was pressed.
   std::string LastPageName;
   TSetupUI& Frame() { return *frame_; }
@@ -261,9 +232,9 @@ class TSetup : public classlib::TWinControl {
     return package_.RegisterComponent(Lines, FileNames, Sizes);
   }
   // The package file table and the script line table.
-  const TPackageTable& Package() const { return package_; }
+  const TPackageTable& Package() const { return package_.Table(); }
   // Every registered script line, in registration order.
-  const std::vector<std::string>& ScriptLines() const { return package_.Lines(); }
+  const std::vector<std::string>& ScriptLines() const { return package_.Table().Lines(); }
 
   // The install folder ("{InstallDir}"); in installing mode first renewed from the frame's
   // install folder without a trailing backslash.
@@ -292,14 +263,14 @@ class TSetup : public classlib::TWinControl {
 
   // --- Package files and the loader (PackageFiles.cpp) ---
   // Reserves the package buffer and starts the loader thread on the package data file.
-  void StartLoader();
+  void StartLoader() { package_.StartLoader(dataFile_, environment_.ProgramDir); }
   // Index of Name in the package file table (ignoring the case of A-Z); -1 when absent.
-  int IndexOfFile(const std::string& Name) const { return package_.IndexOfFile(Name); }
+  int IndexOfFile(const std::string& Name) const { return package_.Table().IndexOfFile(Name); }
   // Waits, dispatching messages, until Count bytes are loaded; false when the loader failed,
   // ended short of Count, or never started.
-  bool WaitForData(std::uint32_t Count);
+  bool WaitForData(std::uint32_t Count) { return package_.WaitForData(Count); }
   // The loaded package bytes of file Index (valid once WaitForData covered them).
-  std::span<const std::byte> PackageFileData(int Index) const;
+  std::span<const std::byte> PackageFileData(int Index) const { return package_.FileData(Index); }
   // Writes Data to Dest through a new temporary file named after Temp; see WritePackageFile.
   // NativeSystemFolder: Dest lies in the 64-bit system folder (see NativeSystemTarget).
   bool WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
@@ -310,7 +281,7 @@ class TSetup : public classlib::TWinControl {
   bool NativeSystemTarget = false;
   // Positive to replace Dest by NewFile, negative to keep Dest, 0 to fail the copy.
   int ConfirmOverwrite(const std::string& NewFile, const std::string& Dest);
-  const TLoadFileThread* Loader() const { return loader_.get(); }
+  const TLoadFileThread* Loader() const { return package_.Loader(); }
 
   // --- Script commands (Commands.cpp) ---
   // Starts CmdLine (program path quoted when it has blanks; a program without a path is taken
@@ -332,29 +303,29 @@ class TSetup : public classlib::TWinControl {
   // silent: returns when it finished.
   bool Execute();
   // Makes the windows of the form this component sits on, its own and the wizard's. When one
-  // cannot be made, sets ResultCode -106, writes the failure to the script log when logging and
+  // cannot be made, sets ResultCode rcNotRun, writes the failure to the script log when logging and
   // raises classlib::ECreateWindowError; nothing of the run has happened then. A component on no
   // form has no windows to make.
   void CreateWindows();
-  // Runs the script in the mode's direction with journal, resume and rollback.
-  bool RunScript();
+  // Runs the script in the mode's direction with journal, resume and rollback (TScriptRun).
+  bool RunScript() { return run_.Run(ScriptLines(), autoRoolback_); }
   // Changes the mode, carrying the journal key along when no script run is in progress.
   void SetMode(int Mode);
   // Ends the silent wait with Code as the ResultCode.
   void SignalFinish(int Code);
-  void StartRollback();
+  void StartRollback() { run_.StartRollback(); }
 
+  // --- The frame's events (SetupWizardFrame.cpp) ---
+  // The Install page's step: the install run and its completion; Result is true on success.
+  void DoInstall(TObject* Sender, bool& Result);
   // Fires OnGetDescription with the name of page PageIdx.
   void FrameGetDescription(TObject* Sender, int PageIdx, classlib::TStaticText* Desc);
-
-  // --- Install run and the frame's other events (InstallRun.cpp) ---
-  // The Install page's step: free space, script, installed copies, result; Result is true on
-  // success.
-  void DoInstall(TObject* Sender, bool& Result);
   void FrameBeforePageChange(TObject* Sender, int FromIdx, int ToIdx, bool& CanChange);
   void FrameAfterPageChange(TObject* Sender, int Idx);
   void FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName,
                      std::string& TargetPageName);
+
+  // --- Install run (InstallRun.cpp) ---
   // Writes the Add/Remove Programs entry (installing, upgrading, repairing) or removes it
   // (uninstalling).
   void WriteUninstallEntry();
@@ -383,8 +354,6 @@ class TSetup : public classlib::TWinControl {
   void ServiceHandler(int Command, std::string& Args, const std::string& Line);
   void FolderHandler(int Command, std::string& Args, const std::string& Line);
   void ShortcutHandler(int Command, std::string& Args, const std::string& Line);
-  // Moves the Install page's progress bar by Delta bytes.
-  void StepProgress(std::int64_t Delta);
   // Counts an installed shared file once per line, also when the line runs again after an
   // interruption between its count and its journal value.
   void CountInstalledDll(const std::string& Dest);
@@ -392,19 +361,30 @@ class TSetup : public classlib::TWinControl {
   void UninstallCopy(int Command, int File, const std::string& Dest);
   void InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp, const std::string& Line);
 
-  // Install run steps (InstallRun.cpp).
-  std::string PageNameOf(int Idx) const;
+  // Install run steps (InstallRun.cpp): the run in the mode's direction, and the part of its
+  // completion that needs no wizard control.
+  bool RunInstall();
   bool InstallForward();
   bool CopyInstalledFiles(HANDLE Program, std::vector<std::byte>& Block);
   static std::string TwoDigitTime();
-  void RollbackScript();
   bool RemoveInstalled();
-  void CompleteInstall();
+  void EndInstallRun();
   bool AskForRestart();
+  // The rest of the completion, on the wizard (SetupWizardFrame.cpp).
+  void CompleteInstall();
+  std::string PageNameOf(int Idx) const;
+  // The frame steps of Execute (SetupWizardFrame.cpp): the first sheet in front; the licence,
+  // folder and style pages out of the page list; Next disabled; the install folder shown; the
+  // wizard started in the current mode.
+  void ShowFirstSheet();
+  void RemoveInstallingPages();
+  void DisableNext();
+  void SetTargetDir(const std::string& Dir);
+  void StartWizard();
 
   void ApplyDefaultInstallDir();
   static void CopyPicture(classlib::TImage& Image, const classlib::TBitmap& Value);
-  void UpdateProductLabel(const std::string& Caption) { frame_->lblProduct->SetCaption(Caption); }
+  void UpdateProductLabel(const std::string& Caption);
   // Start-up checks of Execute; false with ResultCode set when the run is refused.
   bool StartupChecks();
   bool CheckInstalledVersion();
@@ -421,6 +401,8 @@ class TSetup : public classlib::TWinControl {
   TSetupEnvironment environment_;
   TMacroTable& macros_;
   TSetupUI* frame_ = nullptr;
+  // The frame, as the run reports its progress to it.
+  TSetupProgress* progress_ = nullptr;
 
   // Published property fields.
   bool modifyEnabled_ = true;
@@ -444,21 +426,15 @@ class TSetup : public classlib::TWinControl {
 
   // Run-time state.
   int setupMode_ = smInstalling;
-  int cmdID_ = 0;
   bool force_ = false;
   TLogLevel logLevel_ = llNone;
   bool silent_ = false;
-  TRollbackState rollbackState_ = rsNone;
-  TPackageTable package_;
-  // The package data file in memory; the loader, declared after it, ends before it is freed.
-  std::vector<std::byte> packageBuffer_;
-  std::unique_ptr<TLoadFileThread> loader_;
+  TPackage package_;
+  TScriptRun run_;
   std::string installedVersion_;
   std::string programFilesDir_;
   std::string tempDir_;
   std::string nameSuffix_;
-  // True while RunScript runs: its journal key is fixed for the whole run.
-  bool scriptRunning_ = false;
   // Set by SignalFinish; the silent wait ends only on it.
   bool finishSignalled_ = false;
 };

@@ -116,6 +116,17 @@ void ProcessMessages() {
   }
 }
 
+std::string ProgramPath() {
+  std::vector<char> path(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    // A path that filled the buffer may have been cut: try again with room to spare.
+    if (n < path.size()) return std::string(path.data(), n);
+    path.resize(path.size() * 2);
+  }
+}
+
 std::string GetSystemDir() { return FolderFrom(GetSystemDirectoryA); }
 
 std::string GetWindowsDir() { return FolderFrom(GetWindowsDirectoryA); }

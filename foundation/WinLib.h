@@ -73,6 +73,9 @@ std::string GetWindowClassName(HWND Wnd);
 // message is dispatched like any other and not kept.
 void ProcessMessages();
 
+// The full path of the running program; empty when the system cannot tell it.
+std::string ProgramPath();
+
 // The Windows system folder and the Windows folder as the system reports them; empty when
 // the call fails or the path does not fit 260 characters.
 std::string GetSystemDir();

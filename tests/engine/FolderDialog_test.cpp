@@ -1,4 +1,4 @@
-#include "engine/FolderDialog.h"
+#include "engine/wizard/FolderDialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The wizard frame in a real window: page lists by mode, Back and Next, the licence and Modify
 // pages, the Finish page by mode, result and restart flag, the Cancel button and the private
 // messages.
-#include "engine/SetupForm.h"
+#include "engine/wizard/SetupForm.h"
 
 #include <gtest/gtest.h>
 

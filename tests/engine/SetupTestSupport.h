@@ -10,6 +10,7 @@
 
 #include "engine/ScriptText.h"
 #include "engine/SetupWizard.h"
+#include "engine/wizard/SetupForm.h"
 #include "foundation/WinLib.h"
 
 namespace setuptest {
@@ -68,6 +69,8 @@ inline engine::TSetupEnvironment MakeEnvironment(std::vector<std::string> args, 
   env.SystemDir = "C:\\windows\\system32";
   env.WindowsDir = windowsDir;
   env.ProgramDir = programDir;
+  // The test program itself: the install run copies and removes the running program.
+  env.ProgramPath = foundation::ProgramPath();
   env.Version = foundation::wvWinXPP;
   env.ShowMessage = [shown](HWND, engine::TSetupMessageKind kind, const std::string& text, const std::string& caption) {
     if (shown) shown->push_back({kind, text, caption});

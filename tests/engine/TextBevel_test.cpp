@@ -1,4 +1,4 @@
-#include "engine/TextBevel.h"
+#include "engine/wizard/TextBevel.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 //   DEMO_THROW_DONE=1      the engine's OnDone handler raises an error
 //   DEMO_SLOW=1            every status line stays for a second (the Install page can be seen)
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "classlib/Forms.h"
 #include "engine/InstallRun.h"
 #include "engine/SetupWizard.h"
+#include "engine/wizard/SetupForm.h"
 #include "foundation/LibrarySearch.h"
 #include "foundation/WizardButtonStyle.h"
 #include "tests/engine/WizardDemoPackage.h"

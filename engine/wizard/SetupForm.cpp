@@ -1,14 +1,14 @@
-#include "engine/SetupForm.h"
+#include "engine/wizard/SetupForm.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "classlib/Application.h"
 #include "engine/EngineTexts.h"
+#include "foundation/FileLib.h"
 #include "foundation/LibrarySearch.h"
-#include "foundation/RegLib.h"
-#include "foundation/StrLib.h"
 #include "foundation/WinLib.h"
 #include "foundation/WizardButtonStyle.h"
 #include "resources/TextIds.h"
@@ -34,7 +34,8 @@ constexpr int kLeftColumn = 207;
 
 }  // namespace
 
-TSetupUI::TSetupUI(TComponent* Owner) : TFrame(Owner) {
+TSetupUI::TSetupUI(TComponent* Owner, const std::string& ProgramFilesDir, const std::string& SystemDir)
+    : TFrame(Owner) {
   SetName("SetupUI");
   SetColor(clWhite);
   SetBounds(0, 0, 619, 413);
@@ -42,8 +43,8 @@ TSetupUI::TSetupUI(TComponent* Owner) : TFrame(Owner) {
   CreateControls();
   for (TTabSheet* sheet : {tsWelcome, tsLicense, tsSelectFolder, tsInstall, tsFinish})
     PageList.AddObject(sheet->Name().substr(2), sheet);
-  TargetDir = GetProgramFilesDir();
-  LoadTexts();
+  TargetDir = ProgramFilesDir;
+  LoadTexts(SystemDir);
   FPages->SetActivePage(tsWelcome);
 }
 
@@ -209,7 +210,7 @@ void TSetupUI::CreateFinishAndModify() {
   rbRepair->SetChecked(true);
 }
 
-void TSetupUI::LoadTexts() {
+void TSetupUI::LoadTexts(const std::string& SystemDir) {
   const struct {
     TControl* control;
     int id;
@@ -221,13 +222,13 @@ void TSetupUI::LoadTexts() {
                {UpdateMsg, IDS_MODIFY_DESCRIPTION},    {RepairMsg, IDS_REPAIR_DESCRIPTION},      {UninstallMsg, IDS_REMOVE_DESCRIPTION}};
   for (const auto& t : texts) t.control->SetCaption(LoadEngineText(t.id));
   btnBrowse->SetCaption("...");
-  LoadModifyCaptions();
+  LoadModifyCaptions(SystemDir);
 }
 
-void TSetupUI::LoadModifyCaptions() {
+void TSetupUI::LoadModifyCaptions(const std::string& SystemDir) {
   // Windows Installer's texts label the Modify radios. The library is read as data from the
   // system folder, so no code of it runs and no planted copy is found first.
-  HMODULE msi = foundation::LoadLibraryAsData(foundation::SystemFolder() + L"\\msi.dll");
+  HMODULE msi = foundation::LoadLibraryAsData(foundation::AnsiToWide(SystemDir) + L"\\msi.dll");
   if (!msi) return;
   std::string buffer(4096, '\0');
   TRadioButton* radios[] = {rbUpdate, rbRepair, rbUninstall};
@@ -246,6 +247,15 @@ void TSetupUI::SetStatus(const std::string& Text) {
   sts->SetCaption(Text);
   Application().ProcessMessages();
 }
+
+void TSetupUI::SetProgressMax(std::int64_t Max) { pgb->SetMax(static_cast<int>(Max)); }
+
+void TSetupUI::StepProgress(std::int64_t Delta) {
+  const std::int64_t position = std::clamp<std::int64_t>(pgb->Position() + Delta, 0, pgb->Max());
+  pgb->SetPosition(static_cast<int>(position));
+}
+
+void TSetupUI::CompleteProgress() { pgb->SetPosition(pgb->Max()); }
 
 void TSetupUI::AdjustJapaneseFonts() {
   foundation::AdjustFontCharset(Font());
@@ -339,20 +349,6 @@ void TSetupUI::ArrangeControls() {
     sheet->SetBounds(FPages->Left(), FPages->Top(), FPages->Width(), FPages->Height());
     sheet->SetParent(this);
   }
-}
-
-std::string GetProgramFilesDir() {
-  const std::string registered =
-      foundation::ReadRegStringEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                                  "ProgramFilesPath", "C:\\Program Files", false, true);
-  const std::string variable = foundation::IsWow64() ? "ProgramFiles(x86)" : "ProgramFiles";
-  char buffer[255] = {};
-  const DWORD length = GetEnvironmentVariableA(variable.c_str(), buffer, sizeof buffer);
-  // Not set, or longer than the buffer: no value.
-  const std::string value = (length > 0 && length < sizeof buffer) ? std::string(buffer, length) : std::string();
-  if (foundation::GetWin32Version() == foundation::wvWinVista)
-    return foundation::ReplaceAll("%" + variable + "%", value, registered);
-  return value;
 }
 
 }  // namespace engine

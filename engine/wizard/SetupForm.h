@@ -12,35 +12,29 @@
 #include "classlib/Component.h"
 #include "classlib/StringList.h"
 #include "engine/ScriptText.h"
+#include "engine/SetupProgress.h"
+#include "engine/SetupTypes.h"
 
 #ifdef _WIN32
 #include "classlib/ComCtrls.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
-#include "engine/ColorPanel.h"
-#include "engine/FolderDialog.h"
 #include "engine/Shutdown.h"
-#include "engine/TextBevel.h"
-#else
-namespace classlib {
-class TStaticText;
-}
+#include "engine/wizard/ColorPanel.h"
+#include "engine/wizard/FolderDialog.h"
+#include "engine/wizard/TextBevel.h"
 #endif
 
 namespace engine {
 
-// The wizard button of a click.
-enum TButtonStatus : int { bsNext, bsPrevious, bsCancel, bsFinish };
+class TSetup;
 
 using TBeforePageIndexChangeEvent =
     std::function<void(classlib::TObject* Sender, int FromIdx, int ToIdx, bool& CanChange)>;
 using TAfterPageIndexChangeEvent = std::function<void(classlib::TObject* Sender, int Idx)>;
-using TBeforeGetTextsEvent = std::function<void(classlib::TObject* Sender, classlib::TStringList& Texts)>;
 using TGetDescEvent = std::function<void(classlib::TObject* Sender, int PageIdx, classlib::TStaticText* Desc)>;
 using TInstallEvent = std::function<void(classlib::TObject* Sender, bool& Result)>;
-using TOnBtnClickEvent = std::function<void(classlib::TObject* Sender, TButtonStatus Button,
-                                            const std::string& PageName, std::string& TargetPageName)>;
 
 // Number of page sheets of the frame, in sheet order: Welcome, License, SelectFolder, Style,
 // Install, Finish.
@@ -53,10 +47,17 @@ inline constexpr unsigned kWmAutoAdvance = 0x401;
 
 #ifdef _WIN32
 
-class TSetupUI : public classlib::TFrame {
+// The frame shows the progress of the run that its engine reports.
+class TSetupUI : public classlib::TFrame, public TSetupProgress {
  public:
-  explicit TSetupUI(classlib::TComponent* Owner);
+  // ProgramFilesDir is the first install folder shown; the Modify page's radio texts come from
+  // the Windows Installer library in SystemDir.
+  TSetupUI(classlib::TComponent* Owner, const std::string& ProgramFilesDir, const std::string& SystemDir);
   ~TSetupUI() override;
+
+  // The engine that hosts the frame (null for a frame on its own); the frame reaches the engine
+  // only through its published surface.
+  TSetup* Setup = nullptr;
 
   // Events, in declaration order.
   TBeforePageIndexChangeEvent BeforePageChange;
@@ -86,18 +87,22 @@ class TSetupUI : public classlib::TFrame {
 
   // Index of the first page named exactly Name (letter case counts); -1 when absent.
   int IndexOfPage(std::string_view Name) const;
+  // The page list has a page "Finish" (in any letter case of A-Z).
+  bool HasFinishPage() const { return PageList.IndexOf("Finish") >= 0; }
   // A page follows the page on show.
   bool HasNextPage() const;
   // Puts Sheet on a new sheet "ts" + NewName after the page AfterName (found in any letter
   // case); the index of AfterName, or -1 (nothing inserted).
   int InsertPageAfter(std::string_view AfterName, const std::string& NewName, classlib::TWinControl* Sheet);
 
-  // The Install page's status line; waiting messages are dispatched after it shows.
+  // The Install page's status line and progress bar (TSetupProgress): the bar moves by the
+  // bytes copied or removed.
   std::string Status() const { return sts->Caption(); }
-  void SetStatus(const std::string& Text);
-  // The Install page's progress bar position, moved by the bytes copied or removed.
+  void SetStatus(const std::string& Text) override;
   std::int64_t Progress() const { return pgb->Position(); }
-  void StepProgress(std::int64_t Delta) { pgb->SetPosition(static_cast<int>(pgb->Position() + Delta)); }
+  void SetProgressMax(std::int64_t Max) override;
+  void StepProgress(std::int64_t Delta) override;
+  void CompleteProgress() override;
   bool NextEnabled() const { return btnNext->Enabled(); }
   void SetNextEnabled(bool Enabled) { btnNext->SetEnabled(Enabled); }
 
@@ -162,8 +167,8 @@ class TSetupUI : public classlib::TFrame {
   void CreateWelcomeAndLicense();
   void CreateFolderAndInstall();
   void CreateFinishAndModify();
-  void LoadTexts();
-  void LoadModifyCaptions();
+  void LoadTexts(const std::string& SystemDir);
+  void LoadModifyCaptions(const std::string& SystemDir);
   void StartTexts(int Mode);
   void AdjustJapaneseFonts();
   void AddLeftLogos();
@@ -185,10 +190,6 @@ class TSetupUI : public classlib::TFrame {
 
   std::array<classlib::TTabSheet*, kSheetCount> sheets_{};
 };
-
-// The program-files folder: under WOW64 the 32-bit one ("ProgramFiles(x86)"); on 32-bit Vista
-// the registered ProgramFilesPath with the variable filled in; else the variable's value.
-std::string GetProgramFilesDir();
 
 #endif
 

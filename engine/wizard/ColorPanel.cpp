@@ -1,4 +1,4 @@
-#include "engine/ColorPanel.h"
+#include "engine/wizard/ColorPanel.h"
 
 #include <algorithm>
 #include <array>

@@ -4,9 +4,8 @@
 
 #include "classlib/Application.h"
 #include "classlib/Exception.h"
-#include "classlib/Text.h"
 #include "engine/EngineTexts.h"
-#include "engine/SetupForm.h"
+#include "engine/wizard/SetupForm.h"
 #include "engine/SetupWizard.h"
 #include "foundation/WinLib.h"
 #include "resources/TextIds.h"
@@ -18,8 +17,6 @@ using namespace classlib;
 namespace {
 
 bool AcceptableFolder(const std::string& folder) { return folder.find(',') == std::string::npos; }
-
-TSetup* EngineOf(const TSetupUI& frame) { return dynamic_cast<TSetup*>(frame.Owner()); }
 
 // Result texts by Mode mod 4: {failure, success}.
 constexpr int kResultTexts[4][2] = {{IDS_INSTALL_FAILED, IDS_INSTALL_SUCCEEDED}, {IDS_UNINSTALL_FAILED, IDS_UNINSTALL_SUCCEEDED}, {IDS_UPGRADE_FAILED, IDS_UPDATE_SUCCEEDED}, {IDS_REPAIR_FAILED, IDS_REPAIR_SUCCEEDED}};
@@ -58,7 +55,7 @@ void TSetupUI::Start(int Mode) {
   PageIndex = 0;
   FPages->SetActivePage(tsWelcome);
   AdjustJapaneseFonts();
-  if (TSetup* setup = EngineOf(*this); setup && setup->EnableLeftLogo()) AddLeftLogos();
+  if (Setup && Setup->EnableLeftLogo()) AddLeftLogos();
   ArrangeControls();
   ShowPage(0, 0);
 }
@@ -110,8 +107,7 @@ bool TSetupUI::ShowPage(int FromIdx, int ToIdx) {
     ContentImage->SendToBack();
   }
   if (AfterPageChange) AfterPageChange(this, ToIdx);
-  TSetup* setup = EngineOf(*this);
-  if (setup && setup->IsSilent() && name != "Install" && HandleAllocated())
+  if (Setup && Setup->IsSilent() && name != "Install" && HandleAllocated())
     PostMessageA(Handle(), kWmAutoAdvance, static_cast<WPARAM>(FromIdx), static_cast<LPARAM>(ToIdx));
   return true;
 }
@@ -124,12 +120,12 @@ void TSetupUI::PreparePage(const std::string& Name, int ToIdx, TStaticText*& Des
       OnGetDescription(this, ToIdx, UpdateMsg);
       OnGetDescription(this, ToIdx, RepairMsg);
     }
-    if (TSetup* setup = EngineOf(*this)) {
+    if (Setup) {
       // The product's own name first: the macro table may not know it.
       std::string text = UninstallMsg->Caption();
       for (std::size_t at; (at = text.find("{ProductName}")) != std::string::npos;)
-        text.replace(at, 13, setup->ProductName());
-      UninstallMsg->SetCaption(setup->ExpandMacros(text));
+        text.replace(at, 13, Setup->ProductName());
+      UninstallMsg->SetCaption(Setup->ExpandMacros(text));
     }
     Desc = UninstallMsg;
   } else if (Name == "License") {
@@ -225,30 +221,25 @@ bool TSetupUI::RunInstallPage() {
 }
 
 bool TSetupUI::FailSilentRun() {
-  TSetup* setup = EngineOf(*this);
-  if (!setup || !setup->IsSilent()) return false;
-  setup->SignalFinish(setup->ResultCode != rcSuccess ? setup->ResultCode : rcNotRun);
+  if (!Setup || !Setup->IsSilent()) return false;
+  Setup->SignalFinish(Setup->ResultCode != rcSuccess ? Setup->ResultCode : rcNotRun);
   Application().Terminate();
   return true;
 }
 
 void TSetupUI::EndInstallPage() {
-  bool hasFinish = false;
-  for (std::size_t i = 0; i < PageList.Count(); ++i)
-    hasFinish = hasFinish || SameTextAscii(PageList.Strings(i), "Finish");
-  if (hasFinish) {
+  if (HasFinishPage()) {
     btnNext->Click();
     return;
   }
   btnCancel->SetCaption(GetResultText());
   lblProc->SetCaption(LoadEngineText(ResultTextId(Finished)));
   // Without a Finish page nothing else would end a silent run.
-  if (TSetup* setup = EngineOf(*this); setup && setup->IsSilent()) EndSilentRun();
+  if (Setup && Setup->IsSilent()) EndSilentRun();
 }
 
 void TSetupUI::EndSilentRun() {
-  TSetup* setup = EngineOf(*this);
-  setup->SignalFinish(Finished ? 0 : setup->ResultCode);
+  Setup->SignalFinish(Finished ? rcSuccess : Setup->ResultCode);
   Application().Terminate();
 }
 
@@ -266,8 +257,7 @@ void TSetupUI::btnCancelClick(TObject* Sender) {
     }
   }
   if (!TargetPage.empty()) return;
-  TSetup* setup = EngineOf(*this);
-  if (setup && setup->IsSilent()) {
+  if (Setup && Setup->IsSilent()) {
     EndSilentRun();
     return;
   }
@@ -275,13 +265,12 @@ void TSetupUI::btnCancelClick(TObject* Sender) {
 }
 
 void TSetupUI::WriteRebootMarker() {
-  TSetup* setup = EngineOf(*this);
-  if (!setup) return;
-  const std::string path = foundation::GetWindowsDir() + "\\" + setup->ProductName() + setup->ProductVersion();
+  if (!Setup) return;
+  const std::string path = Setup->RebootMarkerPath();
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     // A silent run goes on to its end; the user sees why the click did not end the program.
-    if (setup->IsSilent()) return;
+    if (Setup->IsSilent()) return;
     throw Exception(foundation::GetSysErrorText(static_cast<int>(GetLastError())) + " " + path);
   }
   CloseHandle(file);
@@ -302,7 +291,7 @@ void TSetupUI::rbUpdateClick(TObject* Sender) {
   auto* radio = dynamic_cast<TControl*>(Sender);
   if (!radio) return;
   Mode = radio->Tag();
-  if (TSetup* setup = EngineOf(*this)) setup->SetMode(radio->Tag());
+  if (Setup) Setup->SetMode(radio->Tag());
 }
 
 LRESULT TSetupUI::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
