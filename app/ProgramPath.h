@@ -1,13 +1,11 @@
-// The running program's own path, as the system reports it.
+// The running program's folder and file name, as the system reports its path.
 #pragma once
 #ifdef _WIN32
 #include <string>
 
 namespace app {
 
-// The program's full path; empty when the system cannot tell it.
-std::string ProgramPath();
-// Its folder, without a trailing backslash.
+// The program's folder, without a trailing backslash.
 std::string ProgramFolder();
 // Its file name ("setup.exe").
 std::string ProgramFileName();

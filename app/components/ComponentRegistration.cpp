@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include <optional>
-#include <vector>
 
 #include "app/ProductConstants.h"
+#include "app/ProgramPath.h"
 #include "app/components/OnlineHelp.h"
 #include "engine/EngineTexts.h"
 #include "foundation/WinLib.h"
@@ -13,20 +13,6 @@
 namespace app {
 
 namespace {
-
-// The file-name part of the running program's path.
-std::string ProgramFileName() {
-  std::vector<char> path(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      const std::string program(path.data(), n);
-      return program.substr(program.find_last_of("\\/:") + 1);
-    }
-    path.resize(path.size() * 2);
-  }
-}
 
 // The abbreviated language name of the user's default locale ("ENU", "DEU", ...).
 std::optional<std::string> UserLanguageName() {
