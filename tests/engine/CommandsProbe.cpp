@@ -6,7 +6,8 @@
 //   KILL    "-" for none, "before:N" to die at the marker of line N, "after:N" to die inside
 //           line N once it has had its effect, before the journal records it (run and status
 //           lines), or once the file is in place, before its shared count (copy lines)
-//   MODE    "install", or "rollback": install with a failing last line and AutoRoolback
+//   MODE    "install"; "rollback": install with a failing last line and AutoRoolback;
+//           "uninstall": the script backward, removing what an install made
 //   SIZES   the registered sizes of app.exe and shared.dll, the package's two files
 // Exit code: 0 when the script ran, 1 when it failed; 99 when killed.
 #include <windows.h>
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
 
   engine::TSetupEnvironment env = engine::CurrentSetupEnvironment();
   env.Args.clear();
+  if (mode == "uninstall") env.Args.push_back("/u");
   env.ProgramDir = work;
   engine::TMacroTable macros;
   engine::TSetup setup(nullptr, env, macros);

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "SetupTestSupport.h"
+#include "tests/support/PrefixCapture.h"
 #include "tools/PackageBuilder.h"
 
 namespace {
@@ -231,6 +232,19 @@ TEST_F(CrashConsistency, FailingRunWithRollbackLeavesNothing) {
     if (!after.count(k) || after[k] != v) ADD_FAILURE() << "changed or gone: " << k;
   for (const auto& [k, v] : after)
     if (!registry.count(k)) ADD_FAILURE() << "left behind: " << k << " = " << v;
+}
+
+// The whole prefix, both registry views and all of drive C, in a private prefix of its own:
+// an uninstall after an install, and a rolled-back install, leave it as it was.
+TEST_F(CrashConsistency, UninstallAndRollbackLeaveThePrefixAsBefore) {
+  using namespace prefixstate;
+  const std::string work = Work("whole");
+  const TState before = CapturePrefixState();
+  EXPECT_EQ(Probe(work, "whole", "-", "install"), 0u);
+  EXPECT_EQ(Probe(work, "whole", "-", "uninstall"), 0u);
+  EXPECT_EQ(Describe(Changes(before, CapturePrefixState(), VolatileEntries())), Describe({}));
+  EXPECT_EQ(Probe(work, "whole", "-", "rollback"), 1u);
+  EXPECT_EQ(Describe(Changes(before, CapturePrefixState(), VolatileEntries())), Describe({}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,18 +79,25 @@ inline std::vector<std::pair<HWND, std::string>> DialogsOf(DWORD pid) {
 // Starts CommandLine with the variables Env set, and waits at most BoundMs for its end. While it
 // runs, Step is called every 50 ms with the process (for driving a wizard). A message box is
 // noted and closed; a process that outlives the bound is ended and reported as not ended.
+// Started, when set, gets the process before its first instruction runs.
 template <class StepFn>
 RunResult RunProgram(const std::string& commandLine, const std::vector<std::pair<std::string, std::string>>& env,
-                     DWORD boundMs, StepFn step) {
+                     DWORD boundMs, StepFn step,
+                     const std::function<void(const PROCESS_INFORMATION&)>& started = nullptr) {
   for (const auto& [name, value] : env) SetEnvironmentVariableA(name.c_str(), value.c_str());
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   std::string cmd = commandLine;
   RunResult result;
-  const BOOL created = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  const BOOL created = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, started ? CREATE_SUSPENDED : 0,
+                                      nullptr, nullptr, &si, &pi);
   for (const auto& [name, value] : env) SetEnvironmentVariableA(name.c_str(), nullptr);
   if (!created) return result;
+  if (started) {
+    started(pi);
+    ResumeThread(pi.hThread);
+  }
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < boundMs) {
     if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) {

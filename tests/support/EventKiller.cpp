@@ -26,12 +26,18 @@ std::string Narrow(const wchar_t* text, std::size_t length) {
 
 const char* ActionName(DWORD action) {
   switch (action) {
-    case FILE_ACTION_ADDED: return "added";
-    case FILE_ACTION_REMOVED: return "removed";
-    case FILE_ACTION_MODIFIED: return "modified";
-    case FILE_ACTION_RENAMED_OLD_NAME: return "renamed from";
-    case FILE_ACTION_RENAMED_NEW_NAME: return "renamed to";
-    default: return "changed";
+    case FILE_ACTION_ADDED:
+      return "added";
+    case FILE_ACTION_REMOVED:
+      return "removed";
+    case FILE_ACTION_MODIFIED:
+      return "modified";
+    case FILE_ACTION_RENAMED_OLD_NAME:
+      return "renamed from";
+    case FILE_ACTION_RENAMED_NEW_NAME:
+      return "renamed to";
+    default:
+      return "changed";
   }
 }
 
@@ -51,7 +57,8 @@ TKillEvent TKillEvent::Leaves(std::string Folder, std::string Pattern) {
   return event;
 }
 
-TKillEvent TKillEvent::Written(HKEY Root, std::string Watched, std::string Key, std::string Name, std::string Data) {
+TKillEvent TKillEvent::Written(HKEY Root, std::string Watched, std::string Key, std::string Name,
+                               std::string Data) {
   TKillEvent event;
   event.Kind = ValueWritten;
   event.Root = Root;
@@ -64,9 +71,12 @@ TKillEvent TKillEvent::Written(HKEY Root, std::string Watched, std::string Key, 
 
 std::string TKillEvent::Describe() const {
   switch (Kind) {
-    case FileAppears: return Pattern + " appears in " + Folder;
-    case FileLeaves: return Pattern + " leaves " + Folder;
-    case ValueWritten: return Key + " : " + Name + (Data.empty() ? "" : " = " + Data) + " is written";
+    case FileAppears:
+      return Pattern + " appears in " + Folder;
+    case FileLeaves:
+      return Pattern + " leaves " + Folder;
+    case ValueWritten:
+      return Key + " : " + Name + (Data.empty() ? "" : " = " + Data) + " is written";
   }
   return {};
 }
@@ -97,7 +107,8 @@ void TEventKiller::Target(HANDLE Process) {
   std::lock_guard<std::mutex> hold(lock_);
   if (process_) CloseHandle(process_);
   process_ = nullptr;
-  DuplicateHandle(GetCurrentProcess(), Process, GetCurrentProcess(), &process_, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  DuplicateHandle(GetCurrentProcess(), Process, GetCurrentProcess(), &process_, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
   if (fired_ && !killed_ && process_ && TerminateProcess(process_, 99)) killed_ = true;
 }
 
@@ -181,7 +192,8 @@ void TEventKiller::WatchFiles() {
 
 void TEventKiller::WatchValue() {
   HKEY watched = nullptr;
-  if (RegOpenKeyExA(event_.Root, event_.Watched.c_str(), 0, KEY_NOTIFY | KEY_READ, &watched) != ERROR_SUCCESS) {
+  if (RegOpenKeyExA(event_.Root, event_.Watched.c_str(), 0, KEY_NOTIFY | KEY_READ, &watched) !=
+      ERROR_SUCCESS) {
     seen_ = "cannot watch " + event_.Watched;
     return;
   }
@@ -189,11 +201,12 @@ void TEventKiller::WatchValue() {
   const DWORD filter = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
   auto written = [this](std::string& text) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(event_.Root, event_.Key.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(event_.Root, event_.Key.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+      return false;
     char data[4096] = {};
     DWORD size = sizeof(data) - 1, type = 0;
-    const bool found = RegQueryValueExA(key, event_.Name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data),
-                                        &size) == ERROR_SUCCESS;
+    const bool found = RegQueryValueExA(key, event_.Name.c_str(), nullptr, &type,
+                                        reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
     RegCloseKey(key);
     if (!found) return false;
     text.assign(data, type == REG_SZ && size > 0 ? size - 1 : size);

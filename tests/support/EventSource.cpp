@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     made = MoveFileExA(argv[2], argv[3], MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
   } else if (argc >= 5 && std::strcmp(argv[1], "value") == 0) {
     HKEY key = nullptr;
-    made = RegCreateKeyExA(HKEY_CURRENT_USER, argv[2], 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
-               ERROR_SUCCESS &&
+    made = RegCreateKeyExA(HKEY_CURRENT_USER, argv[2], 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                           nullptr) == ERROR_SUCCESS &&
            RegSetValueExA(key, argv[3], 0, REG_SZ, reinterpret_cast<const BYTE*>(argv[4]),
                           static_cast<DWORD>(std::strlen(argv[4]) + 1)) == ERROR_SUCCESS;
     if (key) RegCloseKey(key);

@@ -28,8 +28,10 @@ void WriteFileText(const std::string& path, const std::string& text) {
 
 void SetValue(HKEY root, const char* key, REGSAM view, const char* name, const char* text) {
   HKEY k = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &k, nullptr), ERROR_SUCCESS);
-  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(strlen(text) + 1));
+  ASSERT_EQ(RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                 static_cast<DWORD>(strlen(text) + 1));
   RegCloseKey(k);
 }
 
@@ -40,7 +42,8 @@ DWORD RunSource(const std::string& args, TEventKiller& killer) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1001;
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return 1001;
   killer.Target(pi.hProcess);
   DWORD code = 1000;
   if (WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0)
@@ -71,7 +74,8 @@ TEST(PrefixCapture, ShowsExactlyTheChangesMadeInBothRegistryViewsAndOnDriveC) {
   SetValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\CaptureTest", KEY_WOW64_64KEY, "View", "64");
   SetValue(HKEY_CURRENT_USER, "Software\\CaptureTest", 0, "User", "yes");
   const TState changed = Changes(before, CapturePrefixState(), VolatileEntries());
-  const std::string hash = changed.count("file C:\\capture-test\\a.txt") ? changed.at("file C:\\capture-test\\a.txt") : "";
+  const std::string hash =
+      changed.count("file C:\\capture-test\\a.txt") ? changed.at("file C:\\capture-test\\a.txt") : "";
   const std::vector<std::string> expected = {
       "dir C:\\capture-test",
       "file C:\\capture-test\\a.txt",
@@ -111,12 +115,14 @@ TEST(PrefixCapture, KillerEndsTheProcessAtEachKindOfEvent) {
   {
     // A file moved in from another folder appears there.
     TEventKiller killer(TKillEvent::Appears("C:\\killer-test\\sub", "placed.txt"));
-    EXPECT_EQ(RunSource("30000 move C:\\killer-test\\new~0123 C:\\killer-test\\sub\\placed.txt", killer), 99u);
+    EXPECT_EQ(RunSource("30000 move C:\\killer-test\\new~0123 C:\\killer-test\\sub\\placed.txt", killer),
+              99u);
     EXPECT_TRUE(killer.Killed()) << killer.Seen();
   }
   {
     TEventKiller killer(TKillEvent::Leaves("C:\\killer-test\\sub", "placed.txt"));
-    EXPECT_EQ(RunSource("30000 move C:\\killer-test\\sub\\placed.txt C:\\killer-test\\gone.txt", killer), 99u);
+    EXPECT_EQ(RunSource("30000 move C:\\killer-test\\sub\\placed.txt C:\\killer-test\\gone.txt", killer),
+              99u);
     EXPECT_EQ(killer.Seen(), "removed placed.txt");
   }
   {

@@ -8,13 +8,15 @@ namespace prefixstate {
 
 const TAllowList& VolatileEntries() {
   static const TAllowList list = {
-      // The prefix's own start-up (wineboot, at the first process of a prefix and at a restart)
-      // rewrites the disk and processor description and the time of the last start.
-      {"reg HKLM\\System\\CurrentControlSet\\Control\\Windows : \"ShutdownTime\"",
-       "written by every shutdown of the prefix's services"},
-      // The user's temporary folder holds the test program's own scratch files (the registry
-      // saves of the capture itself are deleted before drive C is walked).
-      {"* C:\\users\\*\\Temp\\engine-test-*", "the test's own scratch folder"},
+      // Wine's graphics driver describes the display adapter anew when the first window of a
+      // prefix's session opens: the time of that description, and (depending on which process
+      // opens the first window) a link from the adapter's class key to its video key.
+      {"reg HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000 : "
+       "\"DriverDateData\"",
+       "the display adapter's description time"},
+      {"reg HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000 : "
+       "\"SymbolicLinkValue\"",
+       "the display adapter's link to its video key"},
   };
   return list;
 }
@@ -149,8 +151,12 @@ bool AddRegistrySave(std::string_view Text, std::string_view RootName, TState& S
       // "[path] stamp": the stamp after the closing bracket is the key's last write.
       const std::size_t close = line.rfind(']');
       if (close == std::string_view::npos) continue;
-      key = "reg " + std::string(RootName) + "\\" + KeyPath(line.substr(1, close - 1));
-      State[key] = "";
+      const std::string path = KeyPath(line.substr(1, close - 1));
+      key = "reg " + std::string(RootName) + "\\" + path;
+      State.try_emplace(key);
+      // A key that holds only subkeys has no section of its own: it is there through them.
+      for (std::size_t cut = path.find('\\'); cut != std::string::npos; cut = path.find('\\', cut + 1))
+        State.try_emplace("reg " + std::string(RootName) + "\\" + path.substr(0, cut));
       continue;
     }
     if (line.front() == '#') {

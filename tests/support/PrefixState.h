@@ -3,10 +3,10 @@
 //
 // Entries, each with its text:
 //   "reg HKLM\<key>"            ""                 a registry key (HKLM, HKU: every user and .Default)
-//   "reg HKLM\<key> : <name>"   the value          in the registry's own text form ("x", dword:..., hex(7):...)
-//   "dir C:\<path>"             ""                 a folder of drive C
-//   "file C:\<path>"            "<size> <hash>"    a file with its size and a hash of its contents
-//   "link C:\<path>"            ""                 a junction or symbolic link (never entered)
+//   "reg HKLM\<key> : <name>"   the value          in the registry's own text form ("x", dword:...,
+//   hex(7):...) "dir C:\<path>"             ""                 a folder of drive C "file C:\<path>" "<size>
+//   <hash>"    a file with its size and a hash of its contents "link C:\<path>"            "" a junction or
+//   symbolic link (never entered)
 // Both registry views are in the table: the 32-bit view is the key Wow6432Node of the hive.
 #pragma once
 #include <cstddef>

@@ -35,10 +35,14 @@ constexpr char kSave[] =
     "#link\n"
     "\"SymbolicLinkValue\"=hex(6):5c,00\n";
 
+// Keys that hold only subkeys have no section of their own in a save; they are in the state
+// all the same.
 TEST(PrefixState, ReadsEveryKeyAndValueOfARegistrySaveWithoutItsStamps) {
   TState state;
   ASSERT_TRUE(AddRegistrySave(kSave, "HKLM", state));
   const TState expected = {
+      {"reg HKLM\\Software", ""},
+      {"reg HKLM\\Software\\Tessa", ""},
       {"reg HKLM\\Software\\Tessa\\Demo Suite", ""},
       {"reg HKLM\\Software\\Tessa\\Demo Suite : \"RootDir\"", "\"C:\\\\Program Files\\\\Tessa\""},
       {"reg HKLM\\Software\\Tessa\\Demo Suite : \"Count\"", "dword:00000002"},
@@ -46,6 +50,7 @@ TEST(PrefixState, ReadsEveryKeyAndValueOfARegistrySaveWithoutItsStamps) {
       {"reg HKLM\\Software\\Tessa\\Demo Suite : @", "\"default\""},
       {"reg HKLM\\Software\\Tessa\\Demo Suite : \"List\"", "hex(7):61,00,00,00,62,00,00,00,00,00"},
       {"reg HKLM\\Software\\Tessa\\Empty", ""},
+      {"reg HKLM\\System", ""},
       {"reg HKLM\\System\\CurrentControlSet", "#link"},
       {"reg HKLM\\System\\CurrentControlSet : \"SymbolicLinkValue\"", "hex(6):5c,00"},
   };
@@ -64,9 +69,13 @@ TEST(PrefixState, ReadsEveryKeyAndValueOfARegistrySaveWithoutItsStamps) {
 }
 
 TEST(PrefixState, ChangesListAddedRemovedAndChangedEntriesButNotAllowedOnes) {
-  const TState before = {{"dir C:\\a", ""}, {"file C:\\a\\x", "3 00"}, {"file C:\\a\\y", "4 11"},
+  const TState before = {{"dir C:\\a", ""},
+                         {"file C:\\a\\x", "3 00"},
+                         {"file C:\\a\\y", "4 11"},
                          {"reg HKLM\\K : \"T\"", "\"1\""}};
-  const TState after = {{"dir C:\\a", ""}, {"file C:\\a\\x", "3 01"}, {"file C:\\a\\z~0123", "0 22"},
+  const TState after = {{"dir C:\\a", ""},
+                        {"file C:\\a\\x", "3 01"},
+                        {"file C:\\a\\z~0123", "0 22"},
                         {"reg HKLM\\K : \"T\"", "\"2\""}};
   const TState expected = {{"file C:\\a\\x", "3 00 => 3 01"},
                            {"file C:\\a\\y", "4 11 => (none)"},
