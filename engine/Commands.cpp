@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "classlib/StringList.h"
@@ -66,14 +67,6 @@ std::string WithProgramInSystemFolder(const std::string& CmdLine, const std::str
   return CmdLine.substr(0, start) + full + CmdLine.substr(after);
 }
 
-// Deletes a file now, clearing its read-only attribute first.
-bool DeleteFileNow(const std::string& Path) {
-  DWORD attributes = GetFileAttributesA(Path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesA(Path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  return DeleteFileA(Path.c_str()) != 0;
-}
-
 struct ServiceHandleCloser {
   void operator()(SC_HANDLE h) const noexcept { CloseServiceHandle(h); }
 };
@@ -89,17 +82,18 @@ void TSetup::CopyHandler(int Command, std::string& Args, const std::string& Line
   if (file < 0) RaiseError(rcCopyFailed, Line);  // returns only when forced
   const std::string temp = tempDir_ + FileNamePart(source);
   const std::string dest = ExpandMacros(Trim(foundation::DeleteItem(1, Args, ' ')));
+  const bool native = IsNativeSystemFile && IsNativeSystemFile(source);
   if (setupMode_ == smUninstalling)
-    UninstallCopy(Command, file, dest);
+    UninstallCopy(Command, file, dest, native);
   else
-    InstallCopy(Command, file, dest, temp, Line);
+    InstallCopy(Command, file, dest, temp, Line, native);
 }
 
-void TSetup::UninstallCopy(int Command, int File, const std::string& Dest) {
+void TSetup::UninstallCopy(int Command, int File, const std::string& Dest, bool Native) {
   if (Command == scCPY || UpdateSharedDllCount(Dest, -1) == 0) {
     progress_->SetStatus(LoadEngineText(IDS_DELETING_FILE) + Dest + "...");
     LogDetail(Command, Dest);
-    RemoveFile(Dest);
+    RemoveFile(Dest, Native);
   }
   if (File < 0) return;
   const std::int64_t size = Package().Size(static_cast<std::size_t>(File));
@@ -107,12 +101,10 @@ void TSetup::UninstallCopy(int Command, int File, const std::string& Dest) {
 }
 
 void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp,
-                         const std::string& Line) {
+                         const std::string& Line, bool Native) {
   std::string dest = Dest;
   bool canExec = true;
-  NativeSystemTarget = false;
   if (OnBeforeCopy) OnBeforeCopy(this, CmdID(), dest, canExec);
-  const bool native = std::exchange(NativeSystemTarget, false);
   if (!canExec || File < 0) return;
   const auto index = static_cast<std::size_t>(File);
   const auto end = static_cast<std::uint32_t>(Package().Offset(index)) + static_cast<std::uint32_t>(Package().Size(index));
@@ -122,7 +114,7 @@ void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const s
     return;
   }
   LogDetail(Command, dest);
-  if (!WriteBufferToFile(PackageFileData(File), compressed_, dest, Temp, native)) {
+  if (!WriteBufferToFile(PackageFileData(File), compressed_, dest, Temp, Native)) {
     RaiseError(rcCopyFailed, Line);
     return;
   }
@@ -164,8 +156,10 @@ int TSetup::UpdateSharedDllCount(const std::string& Path, int Delta) {
   return count;
 }
 
-bool TSetup::RemoveFile(const std::string& Path) {
-  if (!DeleteFileNow(Path)) {
+bool TSetup::RemoveFile(const std::string& Path, bool NativeSystemFolder) {
+  std::optional<foundation::Wow64FsRedirectionOff> native;
+  if (NativeSystemFolder) native.emplace();
+  if (!foundation::DeleteFileNow(Path)) {
     // In use: move it aside into the temporary folder (on the same drive only) and delete it there.
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -190,6 +184,7 @@ bool TSetup::RemoveFile(const std::string& Path) {
       if (delayed) SetReboot(true);
     }
   }
+  native.reset();  // the handler runs with the redirection as usual
   if (OnAfterDelete) OnAfterDelete(this, CmdID(), Path, false);
   return true;
 }

@@ -272,13 +272,14 @@ class TSetup : public classlib::TWinControl {
   // The loaded package bytes of file Index (valid once WaitForData covered them).
   std::span<const std::byte> PackageFileData(int Index) const { return package_.FileData(Index); }
   // Writes Data to Dest through a new temporary file named after Temp; see WritePackageFile.
-  // NativeSystemFolder: Dest lies in the 64-bit system folder (see NativeSystemTarget).
+  // NativeSystemFolder: Dest lies in the 64-bit system folder (see IsNativeSystemFile).
   bool WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
                          const std::string& Temp, bool NativeSystemFolder = false);
-  // Set by an OnBeforeCopy handler when the file belongs in the 64-bit system folder: the copy
-  // then switches WOW64 file-system redirection off only while it places the file there, and on
-  // again at once. Cleared by every copy line.
-  bool NativeSystemTarget = false;
+  // True for a package file (by its name) that belongs in the 64-bit system folder, which a 32-bit
+  // process under WOW64 reaches only with file-system redirection off: a copy line places such a
+  // file, and removes it when uninstalling or rolling back, with the redirection off for that one
+  // operation and on again at once. Unset: no such file.
+  std::function<bool(const std::string& FileName)> IsNativeSystemFile;
   // Positive to replace Dest by NewFile, negative to keep Dest, 0 to fail the copy.
   int ConfirmOverwrite(const std::string& NewFile, const std::string& Dest);
   const TLoadFileThread* Loader() const { return package_.Loader(); }
@@ -296,7 +297,8 @@ class TSetup : public classlib::TWinControl {
   bool ApplyService(const std::string& Text);
   bool ApplyShortcut(const std::string& Text);
   // Deletes Path, or moves it aside into the temporary folder and deletes it at the restart.
-  bool RemoveFile(const std::string& Path);
+  // NativeSystemFolder: Path lies in the 64-bit system folder (see IsNativeSystemFile).
+  bool RemoveFile(const std::string& Path, bool NativeSystemFolder = false);
 
   // --- Run control (RunControl.cpp) ---
   // Starts the run: the windows (see CreateWindows), start-up checks, the wizard's first page;
@@ -358,8 +360,9 @@ class TSetup : public classlib::TWinControl {
   // interruption between its count and its journal value.
   void CountInstalledDll(const std::string& Dest);
   // The copy handler's uninstalling and installing branches.
-  void UninstallCopy(int Command, int File, const std::string& Dest);
-  void InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp, const std::string& Line);
+  void UninstallCopy(int Command, int File, const std::string& Dest, bool Native);
+  void InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp, const std::string& Line,
+                   bool Native);
 
   // Install run steps (InstallRun.cpp): the run in the mode's direction, and the part of its
   // completion that needs no wizard control.

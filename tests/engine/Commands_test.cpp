@@ -240,17 +240,20 @@ TEST_F(Commands, DestinationHeldByARunningProgram) {
 }
 
 // Under WOW64 a file marked for the 64-bit system folder lands there, with redirection off only
-// while it is placed; an unmarked one lands in the 32-bit folder, and redirection is on again.
-TEST_F(Commands, NativeSystemTargetBypassesRedirectionForOneFile) {
+// while it is placed; an unmarked one lands in the 32-bit folder, and redirection is on again. The
+// uninstallation removes each from where it was placed.
+TEST_F(Commands, NativeSystemFileBypassesRedirectionForOneFile) {
   if (!foundation::IsWow64()) GTEST_SKIP() << "not under WOW64";
   Make({{"n64.dll", "native"}, {"n32.dll", "wow"}}, {});
   const std::string system = foundation::GetSystemDir();
-  setup->OnBeforeCopy = [&](classlib::TObject*, int, std::string& dest, bool&) {
-    setup->NativeSystemTarget = dest.find("n64") != std::string::npos;
+  std::vector<std::string> asked;
+  setup->IsNativeSystemFile = [&](const std::string& name) {
+    asked.push_back(name);
+    return name == "n64.dll";
   };
   EXPECT_EQ(Exec("CPY:n64.dll " + system + "\\n64.dll"), 0);
   EXPECT_EQ(Exec("CPY:n32.dll " + system + "\\n32.dll"), 0);
-  EXPECT_FALSE(setup->NativeSystemTarget);
+  EXPECT_EQ(asked, (std::vector<std::string>{"n64.dll", "n32.dll"}));
   // Redirected (as it is again after each copy): the 32-bit folder.
   EXPECT_FALSE(Exists(system + "\\n64.dll"));
   EXPECT_EQ(ReadText(system + "\\n32.dll"), "wow");
@@ -258,9 +261,13 @@ TEST_F(Commands, NativeSystemTargetBypassesRedirectionForOneFile) {
     foundation::Wow64FsRedirectionOff off;
     EXPECT_EQ(ReadText(system + "\\n64.dll"), "native");
     EXPECT_FALSE(Exists(system + "\\n32.dll"));
-    DeleteFileA((system + "\\n64.dll").c_str());
   }
-  DeleteFileA((system + "\\n32.dll").c_str());
+  setup->SetMode(smUninstalling);
+  EXPECT_EQ(Exec("CPY:n64.dll " + system + "\\n64.dll"), 0);
+  EXPECT_EQ(Exec("CPY:n32.dll " + system + "\\n32.dll"), 0);
+  EXPECT_FALSE(Exists(system + "\\n32.dll"));
+  foundation::Wow64FsRedirectionOff off;
+  EXPECT_FALSE(Exists(system + "\\n64.dll"));
 }
 
 // ---- Run ----
