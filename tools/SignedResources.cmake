@@ -6,25 +6,6 @@
 set(SETUP_SIGNING_KEY "" CACHE FILEPATH
     "Key file for signing CustomRes.dll (public then private MPIs); empty: a throwaway key is made")
 
-# The signer runs on the build machine: in a cross build it comes from a native build of this tree.
-if(CMAKE_CROSSCOMPILING)
-  include(ExternalProject)
-  set(host_dir ${CMAKE_BINARY_DIR}/host)
-  set(signer_exe ${host_dir}/tools/signer)
-  ExternalProject_Add(host_signer
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}
-    BINARY_DIR ${host_dir}
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DSETUP_BENCH=OFF
-    BUILD_COMMAND ${CMAKE_COMMAND} --build ${host_dir} --target signer
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS TRUE
-    BUILD_BYPRODUCTS ${signer_exe})
-  set(signer_dep host_signer)
-else()
-  set(signer_exe $<TARGET_FILE:signer>)
-  set(signer_dep signer)
-endif()
-
 set(signed_dir ${CMAKE_BINARY_DIR}/signed)
 set(SETUP_CUSTOMRES_DLL ${signed_dir}/CustomRes.dll CACHE INTERNAL "The signed resource library")
 set(customres_rc ${CMAKE_SOURCE_DIR}/resources/CustomRes.rc)
@@ -42,7 +23,7 @@ else()
   add_custom_command(OUTPUT ${signing_key}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/signing
     COMMAND ${signer_exe} make-key ${signing_key}
-    DEPENDS ${signer_dep}
+    DEPENDS ${host_tools_dep}
     COMMENT "Making a throwaway signing key")
 endif()
 
@@ -50,7 +31,7 @@ set(key_header ${CMAKE_BINARY_DIR}/generated/signature/CustomResKey.h)
 add_custom_command(OUTPUT ${key_header}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/signature
   COMMAND ${signer_exe} sign ${signing_key} ${SETUP_CUSTOMRES_DLL} ${key_header}
-  DEPENDS ${signer_dep} ${signing_key} ${SETUP_CUSTOMRES_DLL}
+  DEPENDS ${host_tools_dep} ${signing_key} ${SETUP_CUSTOMRES_DLL}
   COMMENT "Signing CustomRes.dll")
 add_custom_target(customres_signed ALL DEPENDS ${key_header})
 add_library(customres_key INTERFACE)
