@@ -6,7 +6,6 @@
 #include <cctype>
 #include <charconv>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -27,9 +26,12 @@ bool IsPlainName(std::string_view name) {
 }
 
 std::vector<char> ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw PackageError("cannot read " + path.string());
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<char> data(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) throw PackageError("cannot read " + path.string());
+  return data;
 }
 
 std::vector<char> Deflate(const std::vector<char>& data, const std::string& name) {

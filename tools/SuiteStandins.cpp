@@ -1,5 +1,6 @@
 #include "tools/SuiteStandins.h"
 
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -48,12 +49,20 @@ std::string ImageTag(const app::TSuiteFile& File, TStandinKind Kind) {
   return tag;
 }
 
-// Fills Bytes up to Size with the file's name and a line feed, repeated.
+// Fills Bytes up to Size with the file's name and a line feed, repeated: one copy of the unit,
+// then the filled part copied after itself, which keeps the period.
 void PadWithName(std::vector<char>& Bytes, std::string_view Name, std::int32_t Size) {
   const std::string unit = std::string(Name) + "\n";
-  while (Bytes.size() < static_cast<std::size_t>(Size)) {
-    const std::size_t n = std::min(unit.size(), static_cast<std::size_t>(Size) - Bytes.size());
-    Bytes.insert(Bytes.end(), unit.begin(), unit.begin() + static_cast<std::ptrdiff_t>(n));
+  const std::size_t start = Bytes.size();
+  const std::size_t total = static_cast<std::size_t>(Size);
+  if (start >= total) return;
+  Bytes.resize(total);
+  std::size_t filled = std::min(unit.size(), total - start);
+  std::memcpy(Bytes.data() + start, unit.data(), filled);
+  while (start + filled < total) {
+    const std::size_t n = std::min(filled, total - start - filled);
+    std::memcpy(Bytes.data() + start + filled, Bytes.data() + start, n);
+    filled += n;
   }
 }
 

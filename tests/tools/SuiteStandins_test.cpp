@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 
@@ -21,8 +21,9 @@ using tools::PackageError;
 using tools::TStandinKind;
 
 std::vector<char> Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<char> data(fs::file_size(path));
+  std::ifstream(path, std::ios::binary).read(data.data(), static_cast<std::streamsize>(data.size()));
+  return data;
 }
 
 void Put32(std::vector<char>& b, std::size_t at, std::uint32_t v) {
@@ -44,8 +45,15 @@ std::vector<char> FakeImage(std::size_t Size, char Fill) {
   return image;
 }
 
-std::string Text(const std::vector<char>& bytes, std::size_t at, std::size_t n) {
-  return std::string(bytes.data() + at, std::min(n, bytes.size() - at));
+std::string Text(std::span<const char> bytes, std::size_t at, std::size_t n) {
+  return at > bytes.size() ? std::string() : std::string(bytes.data() + at, std::min(n, bytes.size() - at));
+}
+
+// True when Bytes from At on repeat Unit, the last time cut at the end.
+bool Repeats(std::span<const char> Bytes, std::size_t At, const std::string& Unit) {
+  for (std::size_t i = At; i < Bytes.size(); i += Unit.size())
+    if (std::memcmp(Bytes.data() + i, Unit.data(), std::min(Unit.size(), Bytes.size() - i)) != 0) return false;
+  return true;
 }
 
 class SuiteStandins : public ::testing::Test {
@@ -73,8 +81,7 @@ TEST_F(SuiteStandins, EveryFileAtItsOffsetWithItsOwnTag) {
   std::size_t offset = 0;
   for (const app::TSuiteFile& file : app::SuitePackageFiles()) {
     SCOPED_TRACE(std::string(file.Name));
-    const std::vector<char> bytes(package.begin() + static_cast<std::ptrdiff_t>(offset),
-                                  package.begin() + static_cast<std::ptrdiff_t>(offset + file.Size));
+    const std::span<const char> bytes(package.data() + offset, static_cast<std::size_t>(file.Size));
     offset += static_cast<std::size_t>(file.Size);
     const std::string name(file.Name);
     const TStandinKind kind = tools::StandinKindOf(file.Name);
@@ -95,9 +102,7 @@ TEST_F(SuiteStandins, EveryFileAtItsOffsetWithItsOwnTag) {
       EXPECT_EQ(Text(bytes, end, expected.size()), expected);
       filler = end + expected.size();
     }
-    const std::string unit = name + "\n";
-    for (std::size_t i = filler; i < bytes.size(); i += unit.size())
-      ASSERT_EQ(Text(bytes, i, unit.size()), unit.substr(0, bytes.size() - i)) << "at " << i;
+    EXPECT_TRUE(Repeats(bytes, filler, name + "\n")) << "not padded with its name";
   }
 }
 
