@@ -44,11 +44,11 @@ UniqueHandle Start(std::string CommandLine) {
   return UniqueHandle(pi.hProcess);
 }
 
-// Waits up to 30 s for a top-level window of Class.
+// Waits up to 30 s for a shown top-level window of Class (it is found before it is shown).
 HWND WaitForWindow(std::string_view Class) {
   const std::string name(Class);
   for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30); std::chrono::steady_clock::now() < until;) {
-    if (HWND window = FindWindowA(name.c_str(), nullptr)) return window;
+    if (HWND window = FindWindowA(name.c_str(), nullptr); window && IsWindowVisible(window)) return window;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return nullptr;
@@ -77,8 +77,7 @@ TEST(SuiteStandinRuns, ProgramsLogTheirCommandLineAndBehaveAsTheirKind) {
     }
     if (kind == TStandinKind::WindowProgram) {
       const HWND window = WaitForWindow(tools::StandinWindowClass(file.Name));
-      ASSERT_TRUE(window);
-      EXPECT_TRUE(IsWindowVisible(window));
+      ASSERT_TRUE(window) << "no window shown";
       PostMessageA(window, WM_CLOSE, 0, 0);
       ASSERT_EQ(WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0) << "still running after WM_CLOSE";
       EXPECT_TRUE(GetExitCodeProcess(process.get(), &code));
