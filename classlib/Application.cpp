@@ -9,6 +9,7 @@ bool TApplication::ProcessMessage() {
     terminated_ = true;
     return true;
   }
+  if (hook_ && hook_(msg)) return true;
   TranslateMessage(&msg);
   DispatchMessageA(&msg);
   return true;

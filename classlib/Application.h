@@ -23,11 +23,17 @@ class TApplication {
   // Posts a close request to the main window; without one, terminates.
   void RequestClose();
 
+  // Asked with every message before it is dispatched; true when it handled the message. The
+  // class library's forms look at key messages through it (their key preview).
+  using TMessageHook = bool (*)(const MSG& msg);
+  void SetMessageHook(TMessageHook hook) { hook_ = hook; }
+
  private:
   // Takes one message; false when none is waiting.
   bool ProcessMessage();
 
   bool terminated_ = false;
+  TMessageHook hook_ = nullptr;
   HWND mainWindow_ = nullptr;
 };
 

@@ -1,6 +1,8 @@
 #include "classlib/Control.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "classlib/Exception.h"
 #include "foundation/WinLib.h"
@@ -239,6 +241,21 @@ void TWinControl::HandleNeeded() {
   CreateWnd();
 }
 
+// Registers the container window procedure under Name, once per name, for the whole process.
+DWORD TWinControl::RegisterContainerClass(const char* name) {
+  static std::set<std::string> registered;
+  if (registered.count(name)) return 0;
+  WNDCLASSA wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = ContainerProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  if (!RegisterClassA(&wc)) return GetLastError();
+  registered.insert(name);
+  return 0;
+}
+
 void TWinControl::CreateWnd() {
   CreateParams params = GetCreateParams();
   ownClass_ = params.className == nullptr;
@@ -247,19 +264,14 @@ void TWinControl::CreateWnd() {
   if (ownClass_) style |= WS_CLIPCHILDREN;
   if (Visible() && parent_) style |= WS_VISIBLE;
   if (!Enabled()) style |= WS_DISABLED;
-  // Registered once, on first use, for every container window of the process; the system's
-  // error code when that failed.
-  static const DWORD registrationError = [] {
-    WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = ContainerProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = kContainerClass;
-    return RegisterClassA(&wc) != 0 ? DWORD{0} : GetLastError();
-  }();
-  if (ownClass_ && registrationError != 0) throw ECreateWindowError(kContainerClass, registrationError);
-  const char* cls = ownClass_ ? kContainerClass : params.className;
+  params.winClassName[sizeof params.winClassName - 1] = '\0';
+  const char* cls = params.className;
+  if (ownClass_) {
+    // A name that cannot be registered leaves the window with the default one.
+    cls = params.winClassName[0] && RegisterContainerClass(params.winClassName) == 0 ? params.winClassName
+                                                                                    : kContainerClass;
+    if (const DWORD error = RegisterContainerClass(cls)) throw ECreateWindowError(cls, error);
+  }
   // A control without its window would be inert (no painting, no clicks, no posted messages),
   // and a run waiting for those would wait forever: a failure is an error, never skipped.
   SetLastError(0);

@@ -168,6 +168,10 @@ class TWinControl : public TControl {
     const char* className = nullptr;  // nullptr: this library's own container class
     DWORD style = 0;
     DWORD exStyle = 0;
+    // The name under which this library's own container class is registered for this window
+    // (63 characters at most); empty: the library's default name. Other programs find a window
+    // by it.
+    char winClassName[64] = {};
   };
   virtual CreateParams GetCreateParams();
   // Messages of this library's own container windows.
@@ -195,6 +199,9 @@ class TWinControl : public TControl {
  private:
   friend class TControl;
   static LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Registers ContainerProc under Name, once per name for the whole process: 0, or the system's
+  // error code.
+  static DWORD RegisterContainerClass(const char* name);
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   void PaintAll();
   void PaintTo(HDC dc, const RECT& area);

@@ -1,11 +1,35 @@
 #include "classlib/Forms.h"
 
+#include "classlib/Application.h"
+
 namespace classlib {
 
 TForm::TForm(TComponent* owner, bool mainForm) : TWinControl(owner), mainForm_(mainForm) {
+  Application().SetMessageHook(PreviewKeyMessage);
   SetVisible(false);
   SetColor(clBtnFace);
   SetBounds(0, 0, 640, 480);
+}
+
+void TForm::AfterConstruction() {
+  if (OnCreate) OnCreate(this);
+}
+
+bool TForm::PreviewKeyMessage(const MSG& msg) {
+  if (msg.message != WM_KEYUP && msg.message != WM_SYSKEYUP) return false;
+  auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(msg.hwnd, GA_ROOT)));
+  if (!form || !form->KeyPreview || !form->OnKeyUp) return false;
+  WORD key = static_cast<WORD>(msg.wParam);
+  TShiftState shift = 0;
+  if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+  if (GetKeyState(VK_MENU) < 0 || (msg.lParam & (1 << 29))) shift |= ssAlt;
+  try {
+    form->OnKeyUp(form, key, shift);
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+  return key == 0;
 }
 
 TWinControl::CreateParams TForm::GetCreateParams() {
@@ -23,6 +47,7 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::Show() {
   HandleNeeded();
+  if (OnShow) OnShow(this);
   if (!shown_) {
     // The first time, in the middle of the screen's work area.
     shown_ = true;

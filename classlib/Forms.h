@@ -1,10 +1,18 @@
 // Top-level forms, frames and message boxes.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "classlib/Control.h"
 
 namespace classlib {
+
+// Which of Shift, Alt and Ctrl were down during a key event.
+enum TShiftStateFlag : unsigned { ssShift = 1u, ssAlt = 2u, ssCtrl = 4u };
+using TShiftState = unsigned;
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 
 // A top-level window. Closing the main form ends the thread's message loop.
 // The window is made on first need (HandleNeeded or Show), not by the constructor, so that a
@@ -14,10 +22,24 @@ class TForm : public TWinControl {
   explicit TForm(TComponent* owner, bool mainForm = false);
   // Sets the outer size so that the client area gets the given size.
   void SetClientSize(int width, int height);
-  // Shows the form, making its window first when needed; the first time in the middle of the
-  // screen.
+  // Shows the form, making its window first when needed and firing OnShow; the first time in the
+  // middle of the screen.
   void Show();
   TNotifyEvent OnClose;
+  TNotifyEvent OnShow;
+
+  // With KeyPreview the form sees the key releases meant for its controls first, in OnKeyUp; a
+  // handler that sets Key to 0 keeps the key from the control.
+  bool KeyPreview = false;
+  TKeyEvent OnKeyUp;
+  // The message loop's look at a key message before it is dispatched: true when the form of the
+  // message's window consumed it.
+  static bool PreviewKeyMessage(const MSG& msg);
+
+  // Fires OnCreate once the whole form is constructed (see CreateForm), so that handlers and
+  // virtual operations of the derived form are in place.
+  void AfterConstruction();
+  TNotifyEvent OnCreate;
 
  protected:
   CreateParams GetCreateParams() override;
@@ -27,6 +49,14 @@ class TForm : public TWinControl {
   bool mainForm_;
   bool shown_ = false;
 };
+
+// Makes a form as a form resource is read: constructs it, then runs AfterConstruction.
+template <class T, class... Args>
+std::unique_ptr<T> CreateForm(Args&&... args) {
+  auto form = std::make_unique<T>(std::forward<Args>(args)...);
+  form->AfterConstruction();
+  return form;
+}
 
 // A container that groups controls inside another window.
 class TFrame : public TWinControl {

@@ -9,6 +9,7 @@
 
 #include "app/ProductConstants.h"
 #include "foundation/RegLib.h"
+#include "resources/TextIds.h"
 #include "tests/engine/SetupTestSupport.h"
 
 namespace {
@@ -64,8 +65,8 @@ TEST_F(ProductConstantsTest, TheLibraryBesideTheProgramWinsOverRootDir) {
   EXPECT_EQ(app::ProductFullName(), "Ysel Palvenor fingerprint solution");
   EXPECT_EQ(app::MakerName(), "Ysel");
   EXPECT_EQ(app::AppDataSubPath(), "Application Data\\Ysel\\Senkora KX5100\\");
-  EXPECT_EQ(app::LoadCustomResString(5901), "Ysel");
-  EXPECT_EQ(app::LoadCustomResString(5902), "Palvenor");
+  EXPECT_EQ(app::LoadCustomResString(IDS_COMPANY_NAME_1), "Ysel");
+  EXPECT_EQ(app::LoadCustomResString(IDS_COMPANY_NAME_2), "Palvenor");
 }
 
 TEST_F(ProductConstantsTest, RootDirNamingAFolderWithTheLibraryLoadsFromThere) {
@@ -76,9 +77,9 @@ TEST_F(ProductConstantsTest, RootDirNamingAFolderWithTheLibraryLoadsFromThere) {
   app::LoadProductConstants();
   EXPECT_EQ(app::CustomResPath(), installed.File("CustomRes.dll"));
   EXPECT_EQ(app::ProductFullName(), "Ysel Palvenor fingerprint solution");
-  EXPECT_EQ(app::LoadCustomResString(5902), "From the install folder");
+  EXPECT_EQ(app::LoadCustomResString(IDS_COMPANY_NAME_2), "From the install folder");
   // A text of 300 characters comes back as its first 259.
-  EXPECT_EQ(app::LoadCustomResString(5901), kLong300.substr(0, 259));
+  EXPECT_EQ(app::LoadCustomResString(IDS_COMPANY_NAME_1), kLong300.substr(0, 259));
   EXPECT_EQ(app::LoadCustomResString(5903), "");
 }
 
@@ -95,8 +96,8 @@ TEST_F(ProductConstantsTest, NoLibraryGivesTheFamilyNameAndNoCompanyNames) {
     EXPECT_EQ(app::ProductFullName(), "Senkora KX5100");
     EXPECT_EQ(app::MakerName(), "Ysel");
     EXPECT_EQ(app::AppDataSubPath(), "Application Data\\Ysel\\Senkora KX5100\\");
-    EXPECT_EQ(app::LoadCustomResString(5901), "");
-    EXPECT_EQ(app::LoadCustomResString(5902), "");
+    EXPECT_EQ(app::LoadCustomResString(IDS_COMPANY_NAME_1), "");
+    EXPECT_EQ(app::LoadCustomResString(IDS_COMPANY_NAME_2), "");
     app::FreeProductConstants();
     EXPECT_EQ(app::ProductFullName(), "");
   }
