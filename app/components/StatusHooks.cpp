@@ -1,0 +1,118 @@
+#include "app/components/StatusHooks.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "app/FileProtector.h"
+#include "app/ProductConstants.h"
+#include "app/WindowHelpers.h"
+#include "app/components/SuiteScripts.h"
+#include "app/components/SuiteWindows.h"
+#include "foundation/FileLib.h"
+#include "foundation/Handle.h"
+#include "foundation/PsLib.h"
+#include "foundation/WinLib.h"
+
+namespace app {
+
+namespace {
+
+using engine::smInstalling;
+using engine::smUninstalling;
+
+// The longest wait for a program the hooks started or ended.
+constexpr DWORD kProcessWaitMs = 30'000;
+
+// Waits until Process has ended or TimeoutMs have passed, dispatching the thread's messages.
+void WaitDispatching(HANDLE Process, DWORD TimeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= TimeoutMs) return;
+    const DWORD r = MsgWaitForMultipleObjects(1, &Process, FALSE, TimeoutMs - elapsed, QS_ALLINPUT);
+    if (r != WAIT_OBJECT_0 + 1) return;  // ended, timed out or failed
+    foundation::ProcessMessages();
+  }
+}
+
+// Closes (or ends the program of) the first top-level window of ClassName, when there is one.
+void CloseWindowOfClass(std::string_view ClassName) {
+  const std::string name(ClassName);
+  if (HWND window = FindWindowA(name.c_str(), nullptr)) CloseAppWindow(window);
+}
+
+// Ends the running "VovWzd.exe" and waits for it to be gone, so that its file can be deleted.
+void EndVovWzd() {
+  const foundation::UniqueHandle process = foundation::FindProcessByName(kVovWzdProcessName);
+  if (!process || !TerminateProcess(process.get(), 0)) return;
+  WaitForSingleObject(process.get(), kProcessWaitMs);
+}
+
+}  // namespace
+
+void FPDriverStatus(int, const std::string&) {}
+
+void CompPtcStatus(engine::TSetup& Setup, int Mode, const std::string& Status) {
+  if (Status != kStatusInstallCompPtc) return;
+  const foundation::TWin32Version version = Setup.WindowsVersion();
+  if (Mode == smInstalling && (version == foundation::wvWinVista || version == foundation::wvWinVista64))
+    RunRegsvr32(Setup, Mode, true, "CompPtc.dll");
+  else if (Mode == smUninstalling)
+    RunRegsvr32(Setup, Mode, false, "CompPtc.dll");
+}
+
+void RunRegsvr32(engine::TSetup& Setup, int Mode, bool Register, const std::string& DllName) {
+  try {
+    // By full path: a regsvr32.exe in the current folder or on the search path is never run.
+    const std::string program = Setup.SystemDir() + "\\regsvr32.exe";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal plus a temporary.
+    std::string parameters = "\"";
+    parameters += Setup.GetInstallDir();
+    parameters += "\\" + DllName + "\" /s";
+    if (!Register) parameters += " /u";
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    // The process handle is asked for, so that uninstalling can wait for the process. The
+    // environment substitution touches the program's path only, never the parameters.
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_DOENVSUBST | SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = program.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExA(&info)) return;
+    const foundation::UniqueHandle process(info.hProcess);
+    if (Mode != smInstalling && process) WaitDispatching(process.get(), kProcessWaitMs);
+  } catch (...) {  // a hook fails silently
+  }
+}
+
+void PwdBankStatus(int Mode, const std::string& Status) {
+  if (Mode == smUninstalling && Status == kStatusUninstallPwdBank) CloseWindowOfClass(kPwdBankWindowClass);
+}
+
+void FPLaunchStatus(int Mode, const std::string& Status) {
+  if (Mode == smUninstalling && Status == kStatusUninstallFPLaunch) CloseWindowOfClass(kFPLaunchWindowClass);
+}
+
+void VovSysStatus(engine::TSetup& Setup, int Mode, const std::string& Status) {
+  if (Status != kStatusInstallVovSys) return;
+  try {
+    const std::string target = Setup.GetInstallDir() + "\\" + kCustomResFileName;
+    // The one library the program loaded, checked and read its texts from; never overwritten.
+    if ((Mode == smInstalling || Setup.IsSilent()) && !CustomResPath().empty())
+      CopyFileA(CustomResPath().c_str(), target.c_str(), TRUE);
+    if (Mode != smUninstalling) return;
+    for (std::string_view windowClass : kSystemWindowClasses) CloseWindowOfClass(windowClass);
+    EndVovWzd();
+    if (!DeleteFileA(target.c_str())) {
+      bool delayed = false;
+      foundation::DeleteFileOrFolderEx(target, delayed);
+      if (delayed) Setup.SetReboot(true);
+    }
+    RemoveAllProtectionEntries();
+  } catch (...) {  // a hook fails silently
+  }
+}
+
+bool FPDriverBeforeInstall() { return true; }
+
+}  // namespace app
