@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "classlib/ControlPainter.h"
 #include "classlib/Exception.h"
 #include "foundation/WinLib.h"
 
@@ -27,6 +28,7 @@ void DefaultExceptionHandler(std::exception_ptr error) {
 }
 
 ExceptionHandler g_exceptionHandler = DefaultExceptionHandler;
+TControlPainter* g_painter = nullptr;
 
 std::string CreateWindowErrorText(const std::string& className, DWORD errorCode) {
   std::string text = "Cannot create a window of class \"" + className + "\": error " + std::to_string(errorCode);
@@ -46,6 +48,10 @@ WindowCalls& WindowApi() {
   static WindowCalls calls = SystemWindowCalls();
   return calls;
 }
+
+void SetControlPainter(TControlPainter* Painter) { g_painter = Painter; }
+
+TControlPainter* ControlPainter() { return g_painter; }
 
 void SetExceptionHandler(ExceptionHandler handler) {
   g_exceptionHandler = handler ? handler : DefaultExceptionHandler;
@@ -281,6 +287,7 @@ void TWinControl::CreateWnd() {
   if (!window) throw ECreateWindowError(cls, GetLastError());
   Attach(window);
   SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
+  if (g_painter) g_painter->WindowCreated(*this);
   for (TControl* child : controls_)
     if (auto* win = dynamic_cast<TWinControl*>(child)) win->HandleNeeded();
   AlignControls();
@@ -339,7 +346,9 @@ LRESULT TWinControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (auto* child = FromHandle(item.hwndItem); child && child->DrawItem(item)) return TRUE;
+      if (auto* child = FromHandle(item.hwndItem);
+          child && ((g_painter && g_painter->DrawItem(*child, item)) || child->DrawItem(item)))
+        return TRUE;
       break;
     }
     case WM_CTLCOLORSTATIC:
@@ -364,7 +373,7 @@ void TWinControl::PaintAll() {
 void TWinControl::PaintTo(HDC dc, const RECT& area) {
   {
     TCanvas canvas(dc);
-    PaintWindow(canvas);
+    if (!g_painter || !g_painter->PaintWindow(*this, canvas)) PaintWindow(canvas);
   }
   for (TControl* child : controls_) {
     if (child->IsWindowed() || !child->Visible()) continue;
@@ -392,9 +401,11 @@ void TWinControl::Command(WORD) {}
 bool TWinControl::DrawItem(const DRAWITEMSTRUCT&) { return false; }
 
 HBRUSH TWinControl::CtlColor(HDC dc) {
-  SetBkColor(dc, ColorToRGB(Color()));
-  SetTextColor(dc, ColorToRGB(Font().Color()));
-  brush_.Reset(CreateSolidBrush(ColorToRGB(Color())));
+  COLORREF text = ColorToRGB(Font().Color()), back = ColorToRGB(Color());
+  if (g_painter) g_painter->ControlColors(*this, text, back);
+  SetBkColor(dc, back);
+  SetTextColor(dc, text);
+  brush_.Reset(CreateSolidBrush(back));
   return static_cast<HBRUSH>(brush_.Get());
 }
 
