@@ -3,6 +3,7 @@
 # add_unit_test(NAME target [PREFIX win64|winxp|win2003] [CLONE] [DISPLAY] [ARGS ...] [ENV k=v ...])
 # Native builds run the executable directly; the Win32 build runs it under Wine in the chosen
 # prefix, after the fixture that creates the prefixes and starts their persistent wineservers.
+# A test whose ENV sets LC_ALL or LANG always runs in a clone.
 set(SETUP_WINE_ROOT ${CMAKE_BINARY_DIR}/wine)
 
 if(WIN32)
@@ -22,6 +23,12 @@ function(add_unit_test name target)
       set(T_PREFIX win64)
     endif()
     set(env SETUP_WINE_ROOT=${SETUP_WINE_ROOT} SETUP_WINE_PREFIX=${T_PREFIX} ${T_ENV})
+    # Wine writes the locale of the process it starts into the prefix's registry (code pages,
+    # country, date formats): a test in another language runs in a clone of its own, or it
+    # would change the prefix under every later test.
+    if(T_ENV MATCHES "(^|;)(LC_ALL|LANG)=")
+      set(T_CLONE ON)
+    endif()
     if(T_CLONE)
       list(APPEND env SETUP_WINE_CLONE=1)
     endif()
