@@ -36,35 +36,9 @@ std::string FileNamePart(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// Without blanks and control characters at both ends.
-std::string Trim(const std::string& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-  return text.substr(first, last - first);
-}
-
 int IntOr(const std::string& text, int fallback) {
   int value;
   return TryStrToInt(text, value) ? value : fallback;
-}
-
-// A command line whose program has no path gets the system folder's program of that name, so
-// the system's search (program folder, current folder, PATH) can never pick a planted one. The
-// rest of the command line keeps its quoting.
-std::string WithProgramInSystemFolder(const std::string& CmdLine, const std::string& SystemDir) {
-  std::size_t start = CmdLine.find_first_not_of(" \t");
-  if (start == std::string::npos) return CmdLine;
-  bool quoted = CmdLine[start] == '"';
-  std::size_t nameStart = start + (quoted ? 1 : 0);
-  std::size_t end = quoted ? CmdLine.find('"', nameStart) : CmdLine.find_first_of(" \t", nameStart);
-  if (end == std::string::npos) end = CmdLine.size();
-  std::string program = CmdLine.substr(nameStart, end - nameStart);
-  if (program.empty() || program.find_first_of("\\/:") != std::string::npos) return CmdLine;
-  std::string full = SystemDir + "\\" + program;
-  if (full.find(' ') != std::string::npos) full = "\"" + full + "\"";
-  std::size_t after = quoted && end < CmdLine.size() ? end + 1 : end;
-  return CmdLine.substr(0, start) + full + CmdLine.substr(after);
 }
 
 struct ServiceHandleCloser {
@@ -77,11 +51,12 @@ using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceH
 // ---- Copy ----
 
 void TSetup::CopyHandler(int Command, std::string& Args, const std::string& Line) {
-  const std::string source = ExpandMacros(foundation::GetItem(1, Args, ' '));
+  const TCopyItems items = CopyLineItems(Args);
+  const std::string source = ExpandMacros(items.Source);
   const int file = IndexOfFile(source);
   if (file < 0) RaiseError(rcCopyFailed, Line);  // returns only when forced
   const std::string temp = tempDir_ + FileNamePart(source);
-  const std::string dest = ExpandMacros(Trim(foundation::DeleteItem(1, Args, ' ')));
+  const std::string dest = ExpandMacros(items.Dest);
   const bool native = IsNativeSystemFile && IsNativeSystemFile(source);
   if (setupMode_ == smUninstalling)
     UninstallCopy(Command, file, dest, native);

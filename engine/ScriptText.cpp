@@ -244,4 +244,33 @@ std::string JournalValueName(int Index) {
   return buffer;
 }
 
+TCopyItems CopyLineItems(std::string_view Args) {
+  std::string dest = foundation::DeleteItem(1, Args, ' ');
+  std::size_t first = 0, last = dest.size();
+  while (first < last && static_cast<unsigned char>(dest[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(dest[last - 1]) <= ' ') --last;
+  return {foundation::GetItem(1, Args, ' '), dest.substr(first, last - first)};
+}
+
+std::string ChangeFileExt(const std::string& Path, const std::string& Ext) {
+  std::size_t dot = Path.find_last_of(".\\:");
+  if (dot == std::string::npos || Path[dot] != '.') return Path + Ext;
+  return Path.substr(0, dot) + Ext;
+}
+
+std::string WithProgramInSystemFolder(const std::string& CmdLine, const std::string& SystemDir) {
+  std::size_t start = CmdLine.find_first_not_of(" \t");
+  if (start == std::string::npos) return CmdLine;
+  bool quoted = CmdLine[start] == '"';
+  std::size_t nameStart = start + (quoted ? 1 : 0);
+  std::size_t end = quoted ? CmdLine.find('"', nameStart) : CmdLine.find_first_of(" \t", nameStart);
+  if (end == std::string::npos) end = CmdLine.size();
+  std::string program = CmdLine.substr(nameStart, end - nameStart);
+  if (program.empty() || program.find_first_of("\\/:") != std::string::npos) return CmdLine;
+  std::string full = SystemDir + "\\" + program;
+  if (full.find(' ') != std::string::npos) full = "\"" + full + "\"";
+  std::size_t after = quoted && end < CmdLine.size() ? end + 1 : end;
+  return CmdLine.substr(0, start) + full + CmdLine.substr(after);
+}
+
 }  // namespace engine

@@ -83,6 +83,23 @@ bool ConditionHolds(const TScriptLine& Line, foundation::TWin32Version Version);
 // item (empty when missing). A "[" with no "]" after it ends the expansion and stays as it is.
 std::string ExpandModeGroups(std::string_view Text, int Mode);
 
+// The source and destination items of a CPY or DLL line's arguments, unexpanded: the text up to
+// the first blank, and the rest without blanks and control characters at both ends.
+struct TCopyItems {
+  std::string Source;
+  std::string Dest;
+};
+TCopyItems CopyLineItems(std::string_view Args);
+
+// Path with the extension of its file name (from its last "." after the last "\" or ":")
+// replaced by Ext, or Ext appended when it has none.
+std::string ChangeFileExt(const std::string& Path, const std::string& Ext);
+
+// A command line whose program has no path gets the program of that name in SystemDir, so the
+// system's search (program folder, current folder, PATH) can never pick a planted one. The rest
+// of the command line keeps its quoting.
+std::string WithProgramInSystemFolder(const std::string& CmdLine, const std::string& SystemDir);
+
 // Built-in macro slots.
 enum TBuiltInMacro : int {
   bmWindows, bmSystem, bmInstallDir, bmProgramFile, bmCommonPrograms, bmUserPrograms, bmDesktop,

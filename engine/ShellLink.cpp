@@ -48,12 +48,6 @@ std::string CreateTemporaryLinkFile(const std::string& Folder) {
 
 }  // namespace
 
-std::string ChangeFileExt(const std::string& Path, const std::string& Ext) {
-  std::size_t dot = Path.find_last_of(".\\:");
-  if (dot == std::string::npos || Path[dot] != '.') return Path + Ext;
-  return Path.substr(0, dot) + Ext;
-}
-
 std::string CreateShellLink(const std::string& Folder, const std::string& Name, const std::string& Target,
                             const std::string& Args, const std::string& WorkSource, const std::string& IconFile,
                             int IconIndex) {

@@ -3,6 +3,8 @@
 #ifdef _WIN32
 #include <string>
 
+#include "engine/ScriptText.h"
+
 namespace engine {
 
 // Writes a shell link in Folder named Name with its extension changed to ".lnk", pointing at
@@ -13,10 +15,6 @@ namespace engine {
 std::string CreateShellLink(const std::string& Folder, const std::string& Name, const std::string& Target,
                             const std::string& Args, const std::string& WorkSource, const std::string& IconFile,
                             int IconIndex);
-
-// Path with the extension of its file name (from its last "." after the last "\" or ":")
-// replaced by Ext, or Ext appended when it has none.
-std::string ChangeFileExt(const std::string& Path, const std::string& Ext);
 
 }  // namespace engine
 #endif
