@@ -22,6 +22,7 @@ TLoadFileThread::TLoadFileThread(const std::string& FileName, const std::string&
     : remaining_(static_cast<std::uint32_t>(Buffer.size())),
       writePosition_(Buffer.data()),
       size_(static_cast<std::uint32_t>(Buffer.size())),
+      progress_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
       afterRead_(std::move(AfterRead)) {
   std::string folder = Folder;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
@@ -60,6 +61,7 @@ void TLoadFileThread::Execute() noexcept {
       // Release: whoever sees the new count also sees the bytes it covers.
       std::uint32_t loaded = loaded_.load(std::memory_order_relaxed) + got;
       loaded_.store(loaded, std::memory_order_release);
+      SetEvent(progress_.get());
       if (afterRead_) {
         try {
           afterRead_(loaded);
@@ -71,6 +73,7 @@ void TLoadFileThread::Execute() noexcept {
   }
   file_.reset();
   finished_.store(true, std::memory_order_release);
+  SetEvent(progress_.get());
 }
 
 bool WaitForPackageData(const TLoadFileThread& Loader, std::uint32_t Count, unsigned PollMs) {
@@ -79,7 +82,13 @@ bool WaitForPackageData(const TLoadFileThread& Loader, std::uint32_t Count, unsi
     // Finished first, then the count: a loader that ended short will never get there.
     if (Loader.Finished() && Loader.Loaded() < Count) return false;
     foundation::ProcessMessages();
-    Sleep(PollMs);
+    if (Loader.Loaded() >= Count) break;
+    // Without the event (the system refused one) this is the plain poll.
+    HANDLE progress = Loader.Progress();
+    if (progress)
+      MsgWaitForMultipleObjects(1, &progress, FALSE, PollMs, QS_ALLINPUT);
+    else
+      Sleep(PollMs);
     if (Loader.ErrorCode() != 0) return false;
   }
   return true;

@@ -46,6 +46,9 @@ class TLoadFileThread {
   // True once the thread has ended, after its last read.
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
   std::uint32_t Size() const { return size_; }
+  // Set after every read and when the thread ends (automatic reset, one waiter): what a wait
+  // for bytes sleeps on, so it wakes as soon as they are in.
+  HANDLE Progress() const { return progress_.get(); }
 
  private:
   void Execute() noexcept;
@@ -58,12 +61,14 @@ class TLoadFileThread {
   std::uint32_t size_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
+  foundation::UniqueHandle progress_;
   TAfterRead afterRead_;
   std::thread thread_;
 };
 
-// Waits, dispatching messages every PollMs, until Loader has read at least Count bytes. False
-// when the loader failed, or ended short of Count.
+// Waits, dispatching messages, until Loader has read at least Count bytes: it returns at once
+// when they are in, and otherwise wakes at each of the loader's reads and at each message, and
+// at least every PollMs. False when the loader failed, or ended short of Count.
 bool WaitForPackageData(const TLoadFileThread& Loader, std::uint32_t Count, unsigned PollMs = 500);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "tools/PackageBuilder.h"
@@ -153,6 +154,34 @@ TEST_F(PackageLoader, CountedBytesAreVisibleAndStopEndsTheLoad) {
     EXPECT_EQ(loader.ErrorCode(), 0);
     EXPECT_EQ(loader.Loaded(), 2 * kRead);
     EXPECT_FALSE(WaitForPackageData(loader, 2 * kRead + 1, 10));
+  }
+  CloseHandle(paused);
+  CloseHandle(resume);
+}
+
+// A wait for bytes the loader has yet to read wakes at the read that brings them, not at its
+// next poll: with a poll of a minute, a loader held after its first read and let go from another
+// thread ends the wait as soon as it has read on.
+TEST_F(PackageLoader, WaitWakesAtTheReadThatBringsTheBytes) {
+  HANDLE paused = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE resume = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  {
+    TLoadFileThread loader("Setup.bin", Folder(), buffer, [&](std::uint32_t n) {
+      if (n == kRead) {
+        SetEvent(paused);
+        WaitForSingleObject(resume, 30000);
+      }
+    });
+    ASSERT_EQ(WaitForSingleObject(paused, 10000), WAIT_OBJECT_0);
+    std::thread release([&] {
+      Sleep(20);
+      SetEvent(resume);
+    });
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(WaitForPackageData(loader, 2 * kRead, 60000));
+    EXPECT_LT(GetTickCount() - start, 30000u) << "the wait slept through its poll";
+    EXPECT_TRUE(BufferMatches(2 * kRead));
+    release.join();
   }
   CloseHandle(paused);
   CloseHandle(resume);
