@@ -6,7 +6,8 @@ dir=$1
 allowed='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|shlwapi|psapi|setupapi|imm32|msvcrt)\.dll$'
 bad=0 n=0
 while IFS= read -r -d '' f; do
-  case $f in */wine/*|*/CMakeFiles/*|*/_deps/*) continue ;; esac
+  # bench-install holds the install benchmark's NSIS installer, which is not ours.
+  case $f in */wine/*|*/CMakeFiles/*|*/_deps/*|*/bench-install/*) continue ;; esac
   n=$((n+1))
   while read -r dll; do
     if ! grep -qiE "$allowed" <<<"$dll"; then echo "$f imports $dll"; bad=1; fi

@@ -1,0 +1,386 @@
+#include "bench/install/InstallPlan.h"
+
+#include <algorithm>
+
+#include "classlib/Text.h"
+#include "foundation/StrLib.h"
+
+namespace bench {
+
+namespace {
+
+using engine::TScriptLine;
+
+// The main form's status texts that the plan acts on.
+constexpr std::string_view kCompPtcStatus = app::kStatusInstallCompPtc;
+constexpr std::string_view kVovSysStatus = app::kStatusInstallVovSys;
+
+constexpr std::string_view kSharedDllsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+constexpr std::string_view kBrowserMainKey = "\\Software\\Microsoft\\Internet Explorer\\Main";
+
+struct TPackageFile {
+  std::string Name;
+  std::uint32_t Offset;
+  std::uint32_t Size;
+};
+
+std::vector<TPackageFile> PackageLayout() {
+  std::vector<TPackageFile> layout;
+  std::uint32_t offset = 0;
+  for (const app::TSuiteFile& file : app::SuitePackageFiles()) {
+    layout.push_back({std::string(file.Name), offset, static_cast<std::uint32_t>(file.Size)});
+    offset += static_cast<std::uint32_t>(file.Size);
+  }
+  return layout;
+}
+
+const TPackageFile* FindFile(const std::vector<TPackageFile>& Layout, std::string_view Name) {
+  for (const TPackageFile& file : Layout)
+    if (classlib::SameTextAscii(file.Name, Name)) return &file;
+  return nullptr;
+}
+
+// "HKEY_CURRENT_USER\a\b" -> root "HKCU", the rest "a\b"; false for any other root.
+bool SplitRoot(const std::string& Text, std::string& Root, std::string& Rest) {
+  const std::string first = foundation::GetItem(1, Text, '\\');
+  if (first == "HKEY_CURRENT_USER")
+    Root = "HKCU";
+  else if (first == "HKEY_LOCAL_MACHINE")
+    Root = "HKLM";
+  else
+    return false;
+  Rest = foundation::DeleteItem(1, Text, '\\');
+  return true;
+}
+
+int IntOr(const std::string& Text, int Fallback) {
+  int value;
+  return engine::TryStrToInt(Text, value) ? value : Fallback;
+}
+
+class TPlanBuilder {
+ public:
+  TPlanBuilder(const TPlanFacts& Facts, int Mode) : facts_(Facts), mode_(Mode), layout_(PackageLayout()) {}
+
+  std::vector<TPlanOp> Take() { return std::move(plan_); }
+
+  // One script line as the engine runs it in this builder's mode.
+  void Line(std::string_view Text) {
+    const TScriptLine line = engine::ParseScriptLine(Text, false);
+    if (line.TooShort || line.PrefixSkip || !engine::ConditionHolds(line, facts_.Version)) return;
+    line_ = std::string(Text);
+    switch (line.Command) {
+      case engine::scCPY:
+      case engine::scDLL:
+        Copy(line.Command, Text, line.Args);
+        break;
+      case engine::scREG:
+        Registry(Expand(line.Args));
+        break;
+      case engine::scDIR:
+        Folder(line.Args);
+        break;
+      case engine::scSCT:
+        Shortcut(Expand(line.Args));
+        break;
+      case engine::scRUN:
+        Program(Expand(line.Args));
+        break;
+      case engine::scSTS:
+        Status(Expand(line.Args));
+        break;
+      default:
+        break;  // the suite's scripts use no other command
+    }
+    line_.clear();
+  }
+
+  TPlanOp& Add(TOpKind Kind) {
+    plan_.push_back(TPlanOp{});
+    plan_.back().Kind = Kind;
+    plan_.back().Line = line_;
+    return plan_.back();
+  }
+  TPlanOp& Add(TOpKind Kind, std::string Path) {
+    TPlanOp& op = Add(Kind);
+    op.Path = std::move(Path);
+    return op;
+  }
+  void RegValue(TOpKind Kind, std::string Root, std::string Key, std::string Name, std::string Data = {}) {
+    TPlanOp& op = Add(Kind);
+    op.Root = std::move(Root);
+    op.Key = std::move(Key);
+    op.Name = std::move(Name);
+    op.Data = std::move(Data);
+  }
+
+  const TPlanFacts& Facts() const { return facts_; }
+  const std::vector<TPackageFile>& Layout() const { return layout_; }
+  bool Installing() const { return mode_ == engine::smInstalling; }
+
+ private:
+  std::string Expand(std::string_view Text) const {
+    return facts_.Expand(engine::ExpandModeGroups(Text, mode_));
+  }
+
+  void Copy(int Command, std::string_view Text, const std::string& Args) {
+    const engine::TCopyItems items = engine::CopyLineItems(Args);
+    const TPackageFile* file = FindFile(layout_, Expand(items.Source));
+    if (!file) return;
+    const std::string dest = Expand(items.Dest);
+    // The 64-bit system folder: redirection off around the file's placement under WOW64.
+    const bool native = facts_.Wow64 && Text.find("{System64}") != std::string_view::npos;
+    if (!Installing()) {
+      Add(Command == engine::scDLL ? TOpKind::DeleteShared : TOpKind::Delete, dest).Native = native;
+      return;
+    }
+    TPlanOp& op = Add(TOpKind::Write, dest);
+    op.Source = file->Name;
+    op.Offset = file->Offset;
+    op.Size = file->Size;
+    op.Native = native;
+    if (Command == engine::scDLL) Add(TOpKind::SharedAdd, dest);
+  }
+
+  void Registry(const std::string& Text) {
+    std::string root, rest;
+    if (!SplitRoot(Text, root, rest)) return;
+    if (foundation::ItemCount(rest, ',') == 1) {
+      RegValue(Installing() ? TOpKind::RegKey : TOpKind::RegDeleteKey, root, rest, {});
+      return;
+    }
+    const std::string key = foundation::GetItem(1, rest, ',');
+    const std::string name = foundation::GetItem(2, rest, ',');
+    const std::string type = foundation::GetItem(3, rest, ',');
+    std::size_t comma = 0;
+    for (int i = 0; i < 3 && comma != std::string::npos; ++i) comma = rest.find(',', i == 0 ? 0 : comma + 1);
+    const std::string value = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    if (type == "3") {
+      RegValue(Installing() ? TOpKind::RegMultiAdd : TOpKind::RegMultiRemove, root, key, name, value);
+    } else if (!Installing()) {
+      RegValue(TOpKind::RegDeleteValue, root, key, name);
+    } else {
+      RegValue(type == "2" ? TOpKind::RegDword : TOpKind::RegString, root, key, name, value);
+    }
+  }
+
+  void Folder(const std::string& Args) {
+    const std::string folder = Expand(foundation::GetItem(1, Args, ','));
+    if (Installing()) {
+      Add(TOpKind::MakeDir, folder);
+      return;
+    }
+    Add(TOpKind::RemoveDir, folder).Files = foundation::GetItem(2, Args, ',') == "F";
+  }
+
+  void Shortcut(const std::string& Text) {
+    auto item = [&](int i) { return foundation::GetItem(i, Text, ','); };
+    if (!Installing()) {
+      Add(TOpKind::Delete, engine::ChangeFileExt(item(1) + "\\" + item(2), ".lnk"));
+      return;
+    }
+    TPlanOp& op = Add(TOpKind::Link, item(1));
+    op.Name = item(2);
+    op.Data = item(3);
+    op.Args = item(4);
+    op.Work = item(5);
+    op.Icon = item(6);
+    op.IconIndex = IntOr(item(7), 0);
+  }
+
+  void Program(const std::string& Text) {
+    const std::string cmd = foundation::GetItem(1, Text, ',');
+    if (cmd.empty()) return;
+    TPlanOp& op = Add(TOpKind::Run);
+    op.Data = engine::WithProgramInSystemFolder(cmd, facts_.SystemDir);
+    op.Wait = IntOr(foundation::GetItem(2, Text, ','), 10);
+    op.Show = IntOr(foundation::GetItem(3, Text, ','), 0);
+  }
+
+  // What the main form's status hooks do with the system at a status line.
+  void Status(const std::string& Status) {
+    const std::string installDir = facts_.InstallDir;
+    if (Status == kCompPtcStatus) {
+      const bool vista = facts_.Version == foundation::wvWinVista || facts_.Version == foundation::wvWinVista64;
+      if (Installing() && !vista) return;
+      TPlanOp& op = Add(TOpKind::ShellRun, facts_.SystemDir + "\\regsvr32.exe");
+      op.Args = "\"" + installDir + "\\CompPtc.dll\" /s" + (Installing() ? "" : " /u");
+      // The unregistration must be done before the script deletes the library.
+      op.Wait = Installing() ? 0 : 30;
+    } else if (Status == kVovSysStatus) {
+      const std::string target = installDir + "\\CustomRes.dll";
+      if (Installing())
+        Add(TOpKind::CopyNew, target).Source = facts_.ProgramDir + "\\CustomRes.dll";
+      else
+        Add(TOpKind::Delete, target);
+    }
+  }
+
+  const TPlanFacts& facts_;
+  int mode_;
+  std::vector<TPackageFile> layout_;
+  std::vector<TPlanOp> plan_;
+  std::string line_;
+};
+
+void UninstallEntry(TPlanBuilder& Plan) {
+  const TPlanFacts& facts = Plan.Facts();
+  const std::string program = facts.InstallDir + "\\" + facts.SetupFileName;
+  const std::string name = facts.UninstallKey.substr(facts.UninstallKey.rfind('\\') + 1);
+  Plan.RegValue(TOpKind::RegString, "HKLM", facts.UninstallKey, "DisplayIcon", program + ",0");
+  Plan.RegValue(TOpKind::RegString, "HKLM", facts.UninstallKey, "DisplayName", name);
+  Plan.RegValue(TOpKind::RegString, "HKLM", facts.UninstallKey, "UninstallString", "\"" + program + "\" /u");
+}
+
+}  // namespace
+
+std::vector<TPlanOp> InstallPlan(const TPlanFacts& Facts) {
+  TPlanBuilder plan(Facts, engine::smInstalling);
+  for (const app::TComponentUnit* unit : app::SuiteComponents())
+    for (std::string_view line : unit->Lines) plan.Line(line);
+  // The installed copies of the setup program and of the package.
+  TPlanOp& program = plan.Add(TOpKind::WriteFile, Facts.InstallDir + "\\" + Facts.SetupFileName);
+  program.Source = Facts.ProgramDir + "\\" + Facts.SetupFileName;
+  const std::uint32_t total = app::kSuitePackageSize;
+  TPlanOp& data = plan.Add(TOpKind::Write, Facts.InstallDir + "\\" + Facts.DataFile);
+  data.Source = Facts.DataFile;
+  data.Size = total;
+  // The main form after a successful run: the documents, and the driver installer, waited for.
+  plan.Add(TOpKind::CopyTree, Facts.InstallDir).Source = Facts.ProgramDir + "\\doc";
+  TPlanOp& driver = plan.Add(TOpKind::Run);
+  driver.Data = "\"" + Facts.InstallDir + "\\Int15DriverSetup.exe\"" + (Facts.Wow64 ? " x64" : " x86");
+  driver.Wait = -1;
+  driver.Show = 1;
+  UninstallEntry(plan);
+  return plan.Take();
+}
+
+std::vector<TPlanOp> UninstallPlan(const TPlanFacts& Facts) {
+  TPlanBuilder plan(Facts, engine::smUninstalling);
+  const auto& units = app::SuiteComponents();
+  for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+    for (auto line = (*unit)->Lines.rbegin(); line != (*unit)->Lines.rend(); ++line) plan.Line(*line);
+  // The installed copies, then the program's folder and its parent when empty.
+  plan.Add(TOpKind::Delete, Facts.InstallDir + "\\" + Facts.DataFile);
+  plan.Add(TOpKind::Delete, Facts.InstallDir + "\\" + Facts.SetupFileName);
+  plan.Add(TOpKind::RemoveDir, Facts.InstallDir);
+  plan.Add(TOpKind::RemoveDir, Facts.InstallDir.substr(0, Facts.InstallDir.rfind('\\')));
+  // The main form's clean-up: the help folder, the browser's two values.
+  plan.Add(TOpKind::DeleteTree, Facts.InstallDir + "\\Help");
+  plan.RegValue(TOpKind::RegString, "HKCU", std::string(kBrowserMainKey), "FormSuggest Passwords", "yes");
+  plan.RegValue(TOpKind::RegString, "HKCU", std::string(kBrowserMainKey), "FormSuggest PW Ask", "yes");
+  plan.RegValue(TOpKind::RegDeleteKey, "HKLM", Facts.UninstallKey, {});
+  return plan.Take();
+}
+
+// ---- Text form ----
+
+namespace {
+
+constexpr std::pair<TOpKind, std::string_view> kKindNames[] = {
+    {TOpKind::Write, "write"},
+    {TOpKind::WriteFile, "write-file"},
+    {TOpKind::CopyNew, "copy-new"},
+    {TOpKind::CopyTree, "copy-tree"},
+    {TOpKind::MakeDir, "mkdir"},
+    {TOpKind::RegKey, "reg-key"},
+    {TOpKind::RegString, "reg-string"},
+    {TOpKind::RegDword, "reg-dword"},
+    {TOpKind::RegMultiAdd, "reg-multi-add"},
+    {TOpKind::SharedAdd, "shared-add"},
+    {TOpKind::Link, "link"},
+    {TOpKind::Run, "run"},
+    {TOpKind::ShellRun, "shell-run"},
+    {TOpKind::Delete, "delete"},
+    {TOpKind::DeleteShared, "delete-shared"},
+    {TOpKind::RemoveDir, "rmdir"},
+    {TOpKind::DeleteTree, "delete-tree"},
+    {TOpKind::RegDeleteKey, "reg-delete-key"},
+    {TOpKind::RegDeleteValue, "reg-delete-value"},
+    {TOpKind::RegMultiRemove, "reg-multi-remove"},
+};
+
+// The text fields of an operation, by name.
+struct TField {
+  std::string_view Name;
+  std::string TPlanOp::*Text;
+};
+constexpr TField kTextFields[] = {
+    {"path", &TPlanOp::Path}, {"source", &TPlanOp::Source}, {"root", &TPlanOp::Root},
+    {"key", &TPlanOp::Key},   {"name", &TPlanOp::Name},     {"data", &TPlanOp::Data},
+    {"args", &TPlanOp::Args}, {"work", &TPlanOp::Work},     {"icon", &TPlanOp::Icon},
+    {"line", &TPlanOp::Line},
+};
+
+}  // namespace
+
+std::string PlanToText(const std::vector<TPlanOp>& Plan) {
+  std::string text;
+  for (const TPlanOp& op : Plan) {
+    for (const auto& [kind, name] : kKindNames)
+      if (kind == op.Kind) text += name;
+    for (const TField& field : kTextFields)
+      if (!(op.*field.Text).empty()) text.append("\t").append(field.Name).append("=").append(op.*field.Text);
+    auto number = [&](std::string_view name, long long value) {
+      if (value != 0) text.append("\t").append(name).append("=").append(std::to_string(value));
+    };
+    number("offset", op.Offset);
+    number("size", op.Size);
+    number("native", op.Native);
+    number("files", op.Files);
+    number("index", op.IconIndex);
+    number("wait", op.Wait);
+    number("show", op.Show);
+    text += "\n";
+  }
+  return text;
+}
+
+bool PlanFromText(std::string_view Text, std::vector<TPlanOp>& Plan) {
+  Plan.clear();
+  while (!Text.empty()) {
+    std::size_t end = Text.find('\n');
+    std::string_view line = Text.substr(0, end);
+    Text.remove_prefix(end == std::string_view::npos ? Text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    std::size_t tab = line.find('\t');
+    const std::string_view kindName = line.substr(0, tab);
+    const auto kind = std::find_if(std::begin(kKindNames), std::end(kKindNames),
+                                   [&](const auto& entry) { return entry.second == kindName; });
+    if (kind == std::end(kKindNames)) return false;
+    TPlanOp op;
+    op.Kind = kind->first;
+    while (tab != std::string_view::npos) {
+      line.remove_prefix(tab + 1);
+      tab = line.find('\t');
+      const std::string_view field = line.substr(0, tab);
+      const std::size_t equals = field.find('=');
+      if (equals == std::string_view::npos) return false;
+      const std::string_view name = field.substr(0, equals);
+      const std::string value(field.substr(equals + 1));
+      bool known = false;
+      for (const TField& text : kTextFields)
+        if (text.Name == name) {
+          op.*text.Text = value;
+          known = true;
+        }
+      int number = 0;
+      if (!known) {
+        if (!engine::TryStrToInt(value, number)) return false;
+        if (name == "offset") op.Offset = static_cast<std::uint32_t>(number);
+        else if (name == "size") op.Size = static_cast<std::uint32_t>(number);
+        else if (name == "native") op.Native = number != 0;
+        else if (name == "files") op.Files = number != 0;
+        else if (name == "index") op.IconIndex = number;
+        else if (name == "wait") op.Wait = number;
+        else if (name == "show") op.Show = number;
+        else return false;
+      }
+    }
+    Plan.push_back(std::move(op));
+  }
+  return true;
+}
+
+}  // namespace bench
