@@ -244,20 +244,15 @@ bool TSetup::SplitRegRoot(std::string& Path, HKEY& Root) {
 bool TSetup::ApplyRegEntry(HKEY Root, const std::string& Text) {
   const bool uninstalling = setupMode_ == smUninstalling;
   try {
-    if (foundation::ItemCount(Text, ',') == 1) {
+    const TRegItems items = RegLineItems(Text);
+    const std::string &key = items.Key, &name = items.Name, &type = items.Type, &value = items.Value;
+    if (items.KeyOnly) {
       if (uninstalling) {
-        foundation::DeleteRegKey(Root, Text);
+        foundation::DeleteRegKey(Root, key);
         return true;
       }
-      return foundation::OpenRegKey(Root, Text, true, false) != nullptr;
+      return foundation::OpenRegKey(Root, key, true, false) != nullptr;
     }
-    const std::string key = foundation::GetItem(1, Text, ',');
-    const std::string name = foundation::GetItem(2, Text, ',');
-    const std::string type = foundation::GetItem(3, Text, ',');
-    // The value is everything after the third ",", commas included.
-    std::size_t comma = 0;
-    for (int i = 0; i < 3 && comma != std::string::npos; ++i) comma = Text.find(',', i == 0 ? 0 : comma + 1);
-    const std::string value = comma == std::string::npos ? std::string() : Text.substr(comma + 1);
     if (type.empty()) return false;
     // What the registry operation itself reports does not count.
     switch (type[0]) {

@@ -252,6 +252,19 @@ TCopyItems CopyLineItems(std::string_view Args) {
   return {foundation::GetItem(1, Args, ' '), dest.substr(first, last - first)};
 }
 
+TRegItems RegLineItems(std::string_view Text) {
+  TRegItems items;
+  items.KeyOnly = foundation::ItemCount(Text, ',') == 1;
+  items.Key = foundation::GetItem(1, Text, ',');
+  if (items.KeyOnly) return items;
+  items.Name = foundation::GetItem(2, Text, ',');
+  items.Type = foundation::GetItem(3, Text, ',');
+  std::size_t comma = 0;
+  for (int i = 0; i < 3 && comma != std::string_view::npos; ++i) comma = Text.find(',', i == 0 ? 0 : comma + 1);
+  if (comma != std::string_view::npos) items.Value = std::string(Text.substr(comma + 1));
+  return items;
+}
+
 std::string ChangeFileExt(const std::string& Path, const std::string& Ext) {
   std::size_t dot = Path.find_last_of(".\\:");
   if (dot == std::string::npos || Path[dot] != '.') return Path + Ext;

@@ -91,6 +91,18 @@ struct TCopyItems {
 };
 TCopyItems CopyLineItems(std::string_view Args);
 
+// The items of a REG line's expanded arguments after the root key: a key alone (one item), or a
+// key, a value name, a type and the value, which is everything after the third ",", commas
+// included.
+struct TRegItems {
+  bool KeyOnly = false;
+  std::string Key;
+  std::string Name;
+  std::string Type;
+  std::string Value;
+};
+TRegItems RegLineItems(std::string_view Text);
+
 // Path with the extension of its file name (from its last "." after the last "\" or ":")
 // replaced by Ext, or Ext appended when it has none.
 std::string ChangeFileExt(const std::string& Path, const std::string& Ext);

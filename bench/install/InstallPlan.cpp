@@ -145,16 +145,12 @@ class TPlanBuilder {
   void Registry(const std::string& Text) {
     std::string root, rest;
     if (!SplitRoot(Text, root, rest)) return;
-    if (foundation::ItemCount(rest, ',') == 1) {
-      RegValue(Installing() ? TOpKind::RegKey : TOpKind::RegDeleteKey, root, rest, {});
+    const engine::TRegItems items = engine::RegLineItems(rest);
+    if (items.KeyOnly) {
+      RegValue(Installing() ? TOpKind::RegKey : TOpKind::RegDeleteKey, root, items.Key, {});
       return;
     }
-    const std::string key = foundation::GetItem(1, rest, ',');
-    const std::string name = foundation::GetItem(2, rest, ',');
-    const std::string type = foundation::GetItem(3, rest, ',');
-    std::size_t comma = 0;
-    for (int i = 0; i < 3 && comma != std::string::npos; ++i) comma = rest.find(',', i == 0 ? 0 : comma + 1);
-    const std::string value = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    const std::string &key = items.Key, &name = items.Name, &type = items.Type, &value = items.Value;
     if (type == "3") {
       RegValue(Installing() ? TOpKind::RegMultiAdd : TOpKind::RegMultiRemove, root, key, name, value);
     } else if (!Installing()) {

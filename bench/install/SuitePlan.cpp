@@ -16,7 +16,7 @@
 #include "app/components/ComponentRegistration.h"
 #include "bench/install/InstallPlan.h"
 #include "bench/install/NsisScript.h"
-#include "engine/SetupForm.h"
+#include "engine/SetupWizard.h"
 #include "engine/ShellFolder.h"
 #include "foundation/FileLib.h"
 #include "foundation/Handle.h"
@@ -96,15 +96,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The system as the engine sees it.
+  const engine::TSetupEnvironment env = engine::CurrentSetupEnvironment();
   engine::TMacroTable macros;
-  const std::string installDir = engine::GetProgramFilesDir() + "\\" + app::MakerName() + "\\" + app::ProductFullName();
-  macros.SetBuiltIn(engine::bmWindows, foundation::GetWindowsDir());
-  macros.SetBuiltIn(engine::bmSystem, foundation::GetSystemDir());
+  const std::string installDir = env.ProgramFilesDir + "\\" + app::MakerName() + "\\" + app::ProductFullName();
+  macros.SetBuiltIn(engine::bmWindows, env.WindowsDir);
+  macros.SetBuiltIn(engine::bmSystem, env.SystemDir);
   macros.SetBuiltIn(engine::bmInstallDir, installDir);
-  macros.SetBuiltIn(engine::bmProgramFile, engine::GetProgramFilesDir());
-  macros.SetBuiltIn(engine::bmCommonPrograms, engine::GetSpecialFolderPath(engine::kCsidlCommonPrograms));
-  macros.SetBuiltIn(engine::bmUserPrograms, engine::GetSpecialFolderPath(engine::kCsidlPrograms));
-  macros.SetBuiltIn(engine::bmDesktop, engine::GetSpecialFolderPath(engine::kCsidlDesktop));
+  macros.SetBuiltIn(engine::bmProgramFile, env.ProgramFilesDir);
+  macros.SetBuiltIn(engine::bmCommonPrograms, env.SpecialFolder(engine::kCsidlCommonPrograms));
+  macros.SetBuiltIn(engine::bmUserPrograms, env.SpecialFolder(engine::kCsidlPrograms));
+  macros.SetBuiltIn(engine::bmDesktop, env.SpecialFolder(engine::kCsidlDesktop));
   macros.SetBuiltIn(engine::bmProductFolder, app::ProductFullName());
   macros.SetBuiltIn(engine::bmVersion, kProductVersion);
   for (const app::TComponentUnit* unit : app::SuiteComponents()) {
@@ -125,9 +127,9 @@ int main(int argc, char** argv) {
 
   bench::TPlanFacts facts;
   facts.Expand = [&](std::string_view text) { return macros.Expand(text); };
-  facts.Version = foundation::GetWin32Version();
+  facts.Version = env.Version;
   facts.Wow64 = foundation::IsWow64();
-  facts.SystemDir = foundation::GetSystemDir();
+  facts.SystemDir = env.SystemDir;
   facts.InstallDir = installDir;
   facts.ProgramDir = programDir;
   facts.SetupFileName = kSetupFileName;

@@ -246,6 +246,34 @@ TEST(ScriptText, CompareVersionsOrdersAsTheInstallerDoes) {
   }
 }
 
+// The items of copy and registry lines, the link name and the path-less program, as the
+// command handlers and the install benchmark's plan take them.
+TEST(ScriptText, LineItemsAsTheHandlersTakeThem) {
+  const TCopyItems copy = CopyLineItems("a.dll  {InstallDir}\\b c.dll \t");
+  EXPECT_EQ(copy.Source, "a.dll");
+  EXPECT_EQ(copy.Dest, "{InstallDir}\\b c.dll");
+
+  const TRegItems key = RegLineItems("Software\\A B\\");
+  EXPECT_TRUE(key.KeyOnly);
+  EXPECT_EQ(key.Key, "Software\\A B\\");
+  const TRegItems value = RegLineItems("Software\\A,Name,1,x,y,,z");
+  EXPECT_FALSE(value.KeyOnly);
+  EXPECT_EQ(value.Key, "Software\\A");
+  EXPECT_EQ(value.Name, "Name");
+  EXPECT_EQ(value.Type, "1");
+  EXPECT_EQ(value.Value, "x,y,,z");
+  EXPECT_EQ(RegLineItems("K,N,2").Value, "");
+
+  EXPECT_EQ(ChangeFileExt("C:\\a.b\\Online Help", ".lnk"), "C:\\a.b\\Online Help.lnk");
+  EXPECT_EQ(ChangeFileExt("C:\\a\\x.txt", ".lnk"), "C:\\a\\x.lnk");
+
+  const std::string sys = "C:\\windows\\system32";
+  EXPECT_EQ(WithProgramInSystemFolder("Regsvr32.exe /s \"x\"", sys), sys + "\\Regsvr32.exe /s \"x\"");
+  EXPECT_EQ(WithProgramInSystemFolder("\"Regsvr32.exe\" /u", sys), sys + "\\Regsvr32.exe /u");
+  EXPECT_EQ(WithProgramInSystemFolder("a.exe", "C:\\Sys Dir"), "\"C:\\Sys Dir\\a.exe\"");
+  EXPECT_EQ(WithProgramInSystemFolder("\"C:\\P F\\t.exe\" /x", sys), "\"C:\\P F\\t.exe\" /x");
+}
+
 TEST(ScriptText, JournalNamesAndKeys) {
   EXPECT_EQ(JournalValueName(0), "000000");
   EXPECT_EQ(JournalValueName(17), "000017");
