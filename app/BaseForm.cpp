@@ -1,6 +1,5 @@
 #include "app/BaseForm.h"
 
-#include <optional>
 #include <typeinfo>
 
 #include "app/ProgramPath.h"
@@ -18,12 +17,6 @@ constexpr UINT kHhDisplayTopic = 0;  // HH_DISPLAY_TOPIC
 constexpr TColor kSuiteFaceColor = 0xF6F7F8;
 
 THtmlHelpCall g_htmlHelp = SystemHtmlHelp;
-
-std::optional<std::string> UserLanguageName() {
-  char name[256] = {};
-  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, name, 255) <= 0) return std::nullopt;
-  return std::string(name);
-}
 
 bool FileExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -117,7 +110,7 @@ void TfrmBaseForm::FormCreate(TObject*) {
   complete_ = true;
   altKeyRepaint_ = &CreateOwned<TAltKeyRepaint>(*this, *this);
   // A language without a help file of its own among those shipped gets the English one.
-  helpFile_ = ProgramFolder() + "\\Help\\" + OnlineHelpFileName(UserLanguageName());
+  helpFile_ = ProgramFolder() + "\\Help\\" + OnlineHelpFileName(foundation::GetUserLanguageName());
   Font().SetCharset(DEFAULT_CHARSET);
   Font().SetColor(clWindowText);
   Font().SetName("Microsoft Sans Serif");

@@ -95,6 +95,12 @@ std::string GetSysErrorText(int Code) {
   return std::string(buffer, n);
 }
 
+std::optional<std::string> GetUserLanguageName() {
+  char name[256] = {};
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, name, 255) <= 0) return std::nullopt;
+  return std::string(name);
+}
+
 std::string GetComputerNameStr() {
   char buffer[256] = {};
   DWORD size = 255;

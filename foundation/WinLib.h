@@ -3,6 +3,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,10 @@ void AdjustFontCharset(TFont& Font) {
 // The system's message text for a Windows error code, without trailing blanks, control
 // characters and full stops; empty when the system has none.
 std::string GetSysErrorText(int Code);
+
+// The abbreviated language name of the user's default locale (three letters, such as "ENU" or
+// "DEU"); nullopt when the query fails.
+std::optional<std::string> GetUserLanguageName();
 
 // The NetBIOS name of the computer; empty on failure.
 std::string GetComputerNameStr();

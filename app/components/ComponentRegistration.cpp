@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <optional>
-
 #include "app/ProductConstants.h"
 #include "app/ProgramPath.h"
 #include "app/components/OnlineHelp.h"
@@ -13,13 +11,6 @@
 namespace app {
 
 namespace {
-
-// The abbreviated language name of the user's default locale ("ENU", "DEU", ...).
-std::optional<std::string> UserLanguageName() {
-  char name[256] = {};
-  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, name, 255) <= 0) return std::nullopt;
-  return std::string(name);
-}
 
 bool RegisterUnit(engine::TSetup& Setup, const TComponentUnit& Unit) {
   // A refused name is one an earlier unit set, with the same value: the refusal loses nothing.
@@ -42,10 +33,8 @@ std::string UnitMacroValue(const TUnitMacro& Macro) {
       return ProductFullName();
     case TMacroSource::SetupFileName:
       return ProgramFileName();
-    case TMacroSource::HelpFileName: {
-      const std::optional<std::string> language = UserLanguageName();
-      return OnlineHelpFileName(language ? std::optional<std::string_view>(*language) : std::nullopt);
-    }
+    case TMacroSource::HelpFileName:
+      return OnlineHelpFileName(foundation::GetUserLanguageName());
     case TMacroSource::System64:
       // GetSystemDirectory names the 64-bit system folder whatever the thread's WOW64 file-system
       // redirection: the copies into it switch the redirection off around themselves only.
