@@ -19,14 +19,15 @@ struct TWindowProgram {
   std::string_view Class;
 };
 constexpr TWindowProgram kWindowPrograms[] = {
-    {"About.exe", app::kSystemWindowClasses[0]},   {"SysSet.exe", app::kSystemWindowClasses[1]},
+    {"About.exe", app::kSystemWindowClasses[0]},    {"SysSet.exe", app::kSystemWindowClasses[1]},
     {"FirstWzd.exe", app::kSystemWindowClasses[2]}, {"Backup.exe", app::kSystemWindowClasses[3]},
     {"Restore.exe", app::kSystemWindowClasses[4]},  {"PwdBank.exe", app::kPwdBankWindowClass},
     {"FPLaunch.exe", app::kFPLaunchWindowClass},
 };
 
 bool EndsWithNoCase(std::string_view Name, std::string_view Suffix) {
-  return Name.size() >= Suffix.size() && classlib::SameTextAscii(Name.substr(Name.size() - Suffix.size()), Suffix);
+  return Name.size() >= Suffix.size() &&
+         classlib::SameTextAscii(Name.substr(Name.size() - Suffix.size()), Suffix);
 }
 
 std::uint32_t Read32(std::span<const char> b, std::size_t at) {
@@ -43,7 +44,8 @@ std::string ImageTag(const app::TSuiteFile& File, TStandinKind Kind) {
                      : Kind == TStandinKind::LoggingProgram  ? "log"
                                                              : "library";
   std::string tag = STANDIN_TAG_MARKER "name=" + std::string(File.Name) + "\nkind=" + kind + "\n";
-  if (Kind == TStandinKind::WindowProgram) tag += "class=" + std::string(StandinWindowClass(File.Name)) + "\n";
+  if (Kind == TStandinKind::WindowProgram)
+    tag += "class=" + std::string(StandinWindowClass(File.Name)) + "\n";
   tag += "\n";
   if (tag.size() >= STANDIN_TAG_SIZE) throw PackageError(std::string(File.Name) + ": tag too long");
   return tag;
@@ -99,7 +101,8 @@ std::uint32_t ImageEnd(std::span<const char> Image) {
 std::string ContentTag(std::string_view Name, std::int32_t Size) {
   if (static_cast<std::size_t>(Size) > Name.size()) return std::string(Name);
   const std::string_view stem = Name.substr(0, Name.rfind('.'));
-  if (static_cast<std::size_t>(Size) > stem.size()) throw PackageError(std::string(Name) + ": too small for a tag");
+  if (static_cast<std::size_t>(Size) > stem.size())
+    throw PackageError(std::string(Name) + ": too small for a tag");
   return std::string(stem.substr(stem.size() - static_cast<std::size_t>(Size)));
 }
 
@@ -140,7 +143,8 @@ void WriteStandinSuite(const std::filesystem::path& Folder, const TStandinImages
 
 void WriteSuitePackage(const std::filesystem::path& Folder, const std::filesystem::path& Out) {
   std::vector<TPackageEntry> table;
-  for (const app::TSuiteFile& file : app::SuitePackageFiles()) table.push_back({std::string(file.Name), file.Size});
+  for (const app::TSuiteFile& file : app::SuitePackageFiles())
+    table.push_back({std::string(file.Name), file.Size});
   WritePackage(Folder, table, Out, false);
 }
 

@@ -1,7 +1,7 @@
 #include "app/components/StatusHooks.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "app/FileProtector.h"
 #include "app/ProductConstants.h"

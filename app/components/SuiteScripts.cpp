@@ -1,5 +1,8 @@
 #include "app/components/SuiteScripts.h"
 
+#include "classlib/Text.h"
+#include "engine/ScriptText.h"
+#include "foundation/StrLib.h"
 #include "resources/TextIds.h"
 
 namespace app {
@@ -21,6 +24,9 @@ constexpr TUnitMacro From(std::string_view Name, TMacroSource Source) { return {
 // for modes other than installing and uninstalling, and repeated lines of the second system and
 // help units run again over the first ones' results. Units that set a macro an earlier unit set
 // already give it the same value; the engine keeps the first.
+
+// One row per line, as the tables are published.
+// clang-format off
 
 // FPDriverSetupLib: the sensor vendor's navigation tool, pre-boot-authentication libraries and INT15
 // driver, and the navigation defaults.
@@ -329,17 +335,32 @@ constexpr std::array<TSuiteFile, 1> kTPMSetupLibFiles{{
 }};
 
 constexpr TComponentUnit TPMSetupLib{"TPMSetupLib", {}, kTPMSetupLibLines, kTPMSetupLibFiles};
+// clang-format on
+
 const std::array<const TComponentUnit*, kSuiteComponentCount>& SuiteComponents() {
   static constexpr std::array<const TComponentUnit*, kSuiteComponentCount> kUnits{
-      &FPDriverSetupLib, &VovSysSetupLib,   &VovSysSetupLib2, &CompPtcSetupLib, &PwdBankSetupLib,
-      &FPLaunchSetupLib, &HelpSetupLib,     &HelpSetupLib2,   &SKAPISetupLib,   &TPMSetupLib};
+      &FPDriverSetupLib, &VovSysSetupLib, &VovSysSetupLib2, &CompPtcSetupLib, &PwdBankSetupLib,
+      &FPLaunchSetupLib, &HelpSetupLib,   &HelpSetupLib2,   &SKAPISetupLib,   &TPMSetupLib};
   return kUnits;
 }
 
 std::vector<TSuiteFile> SuitePackageFiles() {
   std::vector<TSuiteFile> files;
-  for (const TComponentUnit* unit : SuiteComponents()) files.insert(files.end(), unit->Files.begin(), unit->Files.end());
+  for (const TComponentUnit* unit : SuiteComponents())
+    files.insert(files.end(), unit->Files.begin(), unit->Files.end());
   return files;
+}
+
+bool IsSystem64File(std::string_view FileName) {
+  for (const TComponentUnit* unit : SuiteComponents())
+    for (std::string_view line : unit->Lines) {
+      const engine::TScriptLine parsed = engine::ParseScriptLine(line, false);
+      if (parsed.Command != engine::scCPY && parsed.Command != engine::scDLL) continue;
+      if (classlib::SameTextAscii(foundation::GetItem(1, parsed.Args, ' '), FileName) &&
+          foundation::DeleteItem(1, parsed.Args, ' ').starts_with("{System64}\\"))
+        return true;
+    }
+  return false;
 }
 
 TComponentTables ComponentTables(const TComponentUnit& Unit) {

@@ -26,7 +26,7 @@ enum class TMacroSource {
 struct TUnitMacro {
   std::string_view Name;  // "{" text "}"
   TMacroSource Source;
-  int TextId = 0;                // Source Text
+  int TextId = 0;                 // Source Text
   std::string_view Literal = {};  // Source Literal
 };
 
@@ -72,6 +72,11 @@ struct TComponentTables {
   std::vector<std::int32_t> Sizes;
 };
 TComponentTables ComponentTables(const TComponentUnit& Unit);
+
+// True for a package file that a line copies to the 64-bit system folder ({System64}); letter
+// case ignored, as the package's names compare. Such a file's copy and removal need the WOW64
+// file-system redirection off.
+bool IsSystem64File(std::string_view FileName);
 
 // Status texts of the scripts' "STS:" lines that the units' status hooks act on. They are not
 // macros: no unit sets them, so they reach the hooks as written.

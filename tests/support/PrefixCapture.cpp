@@ -1,5 +1,7 @@
 #include "tests/support/PrefixCapture.h"
 
+#include "foundation/WinLib.h"
+
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -128,7 +130,12 @@ void CaptureFiles(const std::string& Root, TState& State) {
 TState CapturePrefixState() {
   TState state;
   if (!CaptureRegistry(state)) state["capture"] = "registry save failed";
-  CaptureFiles("C:", state);
+  {
+    // Under WOW64 a 32-bit process sees the 32-bit system folder under the 64-bit one's name and
+    // never the 64-bit one: with the redirection off for the walk, each is seen as it is.
+    const foundation::Wow64FsRedirectionOff redirectionOff;
+    CaptureFiles("C:", state);
+  }
   return state;
 }
 

@@ -1,37 +1,22 @@
 // The stand-ins of the build's suite at work, in a private prefix with the display: every program
 // logs its exact command line and behaves as its kind says, every library registers and
 // unregisters its marker key, each one under the name its own tag gives.
-#include <windows.h>
-
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <fstream>
-#include <iterator>
-#include <thread>
+#include <windows.h>
 
 #include "foundation/Handle.h"
 #include "foundation/RegLib.h"
+#include "tests/tools/StandinTestSupport.h"
 #include "tools/SuiteStandins.h"
 #include "tools/suite/StandinTag.h"
 
 namespace {
 
 using foundation::UniqueHandle;
+using standintest::HklmKeyExists;
 using tools::TStandinKind;
 
-// The stand-in file Name of the build's suite, as a Windows path.
-std::string Standin(std::string_view Name) {
-  std::string path = std::string(SUITE_STANDINS) + "\\" + std::string(Name);
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-std::string RunLog() {
-  std::ifstream in(STANDIN_RUN_LOG, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string Standin(std::string_view Name) { return standintest::StandinPath(SUITE_STANDINS, Name); }
 
 // Starts CommandLine exactly as written.
 UniqueHandle Start(std::string CommandLine) {
@@ -42,16 +27,6 @@ UniqueHandle Start(std::string CommandLine) {
     return UniqueHandle();
   CloseHandle(pi.hThread);
   return UniqueHandle(pi.hProcess);
-}
-
-// Waits up to 30 s for a shown top-level window of Class (it is found before it is shown).
-HWND WaitForWindow(std::string_view Class) {
-  const std::string name(Class);
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30); std::chrono::steady_clock::now() < until;) {
-    if (HWND window = FindWindowA(name.c_str(), nullptr); window && IsWindowVisible(window)) return window;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return nullptr;
 }
 
 TEST(SuiteStandinRuns, ProgramsLogTheirCommandLineAndBehaveAsTheirKind) {
@@ -76,8 +51,10 @@ TEST(SuiteStandinRuns, ProgramsLogTheirCommandLineAndBehaveAsTheirKind) {
       continue;
     }
     if (kind == TStandinKind::WindowProgram) {
-      const HWND window = WaitForWindow(tools::StandinWindowClass(file.Name));
-      ASSERT_TRUE(window) << "no window shown";
+      const std::string_view windowClass = tools::StandinWindowClass(file.Name);
+      ASSERT_TRUE(standintest::WaitUntil([&] { return standintest::WindowShown(windowClass); }))
+          << "no window shown";
+      const HWND window = FindWindowA(std::string(windowClass).c_str(), nullptr);
       PostMessageA(window, WM_CLOSE, 0, 0);
       ASSERT_EQ(WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0) << "still running after WM_CLOSE";
       EXPECT_TRUE(GetExitCodeProcess(process.get(), &code));
@@ -89,15 +66,8 @@ TEST(SuiteStandinRuns, ProgramsLogTheirCommandLineAndBehaveAsTheirKind) {
     TerminateProcess(process.get(), 0);
     WaitForSingleObject(process.get(), 30000);
   }
-  EXPECT_EQ(RunLog(), expectedLog);
+  EXPECT_EQ(standintest::ReadWholeFile(STANDIN_RUN_LOG), expectedLog);
   DeleteFileA(STANDIN_RUN_LOG);
-}
-
-bool KeyExists(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
 }
 
 TEST(SuiteStandinRuns, LibrariesRegisterAndUnregisterTheirMarkerKey) {
@@ -110,7 +80,8 @@ TEST(SuiteStandinRuns, LibrariesRegisterAndUnregisterTheirMarkerKey) {
     const std::string path = Standin(file.Name);
     HMODULE library = LoadLibraryA(path.c_str());
     ASSERT_TRUE(library) << GetLastError();
-    auto doRegister = reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));
+    auto doRegister =
+        reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));
     auto doUnregister =
         reinterpret_cast<TEntry>(reinterpret_cast<void*>(GetProcAddress(library, "DllUnregisterServer")));
     ASSERT_TRUE(doRegister && doUnregister);
@@ -118,8 +89,8 @@ TEST(SuiteStandinRuns, LibrariesRegisterAndUnregisterTheirMarkerKey) {
     EXPECT_EQ(doRegister(), S_OK);
     EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, marker, "Path", ""), path);
     EXPECT_EQ(doUnregister(), S_OK);
-    EXPECT_FALSE(KeyExists(marker));
-    EXPECT_FALSE(KeyExists(STANDIN_REGISTERED_ROOT)) << "the empty parents stay";
+    EXPECT_FALSE(HklmKeyExists(marker));
+    EXPECT_FALSE(HklmKeyExists(STANDIN_REGISTERED_ROOT)) << "the empty parents stay";
     FreeLibrary(library);
   }
   EXPECT_EQ(libraries, 18);

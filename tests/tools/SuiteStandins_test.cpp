@@ -37,11 +37,11 @@ std::vector<char> FakeImage(std::size_t Size, char Fill) {
   image[0] = 'M';
   image[1] = 'Z';
   Put32(image, 0x3C, 0x40);
-  Put32(image, 0x40, 0x00004550);  // "PE\0\0"
-  image[0x46] = 1;                 // one section
-  image[0x54] = 0;                 // no optional header
+  Put32(image, 0x40, 0x00004550);                                     // "PE\0\0"
+  image[0x46] = 1;                                                    // one section
+  image[0x54] = 0;                                                    // no optional header
   Put32(image, 0x58 + 16, static_cast<std::uint32_t>(Size - 0x200));  // its data: size
-  Put32(image, 0x58 + 20, 0x200);                                      // and position
+  Put32(image, 0x58 + 20, 0x200);                                     // and position
   return image;
 }
 
@@ -52,7 +52,8 @@ std::string Text(std::span<const char> bytes, std::size_t at, std::size_t n) {
 // True when Bytes from At on repeat Unit, the last time cut at the end.
 bool Repeats(std::span<const char> Bytes, std::size_t At, const std::string& Unit) {
   for (std::size_t i = At; i < Bytes.size(); i += Unit.size())
-    if (std::memcmp(Bytes.data() + i, Unit.data(), std::min(Unit.size(), Bytes.size() - i)) != 0) return false;
+    if (std::memcmp(Bytes.data() + i, Unit.data(), std::min(Unit.size(), Bytes.size() - i)) != 0)
+      return false;
   return true;
 }
 
@@ -94,7 +95,8 @@ TEST_F(SuiteStandins, EveryFileAtItsOffsetWithItsOwnTag) {
       ASSERT_EQ(Text(bytes, 0, 2), "MZ");
       const std::uint32_t end = tools::ImageEnd(bytes);
       std::string expected = STANDIN_TAG_MARKER "name=" + name + "\nkind=";
-      expected += kind == TStandinKind::WindowProgram     ? "window\nclass=" + std::string(tools::StandinWindowClass(name)) + "\n"
+      expected += kind == TStandinKind::WindowProgram
+                      ? "window\nclass=" + std::string(tools::StandinWindowClass(name)) + "\n"
                   : kind == TStandinKind::ResidentProgram ? "resident\n"
                   : kind == TStandinKind::LoggingProgram  ? "log\n"
                                                           : "library\n";
@@ -108,18 +110,24 @@ TEST_F(SuiteStandins, EveryFileAtItsOffsetWithItsOwnTag) {
 
 TEST_F(SuiteStandins, KindsFollowWhatTheSetupDoesWithEachFile) {
   const std::map<std::string, TStandinKind> expected{
-      {"About.exe", TStandinKind::WindowProgram},         {"PwdBank.exe", TStandinKind::WindowProgram},
-      {"FPLaunch.exe", TStandinKind::WindowProgram},      {"VovWzd.exe", TStandinKind::ResidentProgram},
-      {"tpmsvr.exe", TStandinKind::LoggingProgram},       {"Int15DriverSetup.exe", TStandinKind::LoggingProgram},
-      {"CompPtc.dll", TStandinKind::RegisteringLibrary},  {"FPLaunchCache64.dll", TStandinKind::RegisteringLibrary},
-      {"int15.sys", TStandinKind::Content},               {"IETag.ico", TStandinKind::Content},
+      {"About.exe", TStandinKind::WindowProgram},
+      {"PwdBank.exe", TStandinKind::WindowProgram},
+      {"FPLaunch.exe", TStandinKind::WindowProgram},
+      {"VovWzd.exe", TStandinKind::ResidentProgram},
+      {"tpmsvr.exe", TStandinKind::LoggingProgram},
+      {"Int15DriverSetup.exe", TStandinKind::LoggingProgram},
+      {"CompPtc.dll", TStandinKind::RegisteringLibrary},
+      {"FPLaunchCache64.dll", TStandinKind::RegisteringLibrary},
+      {"int15.sys", TStandinKind::Content},
+      {"IETag.ico", TStandinKind::Content},
       {"OnlineHelp_DEU.chm", TStandinKind::Content},
   };
   for (const auto& [name, kind] : expected) EXPECT_EQ(tools::StandinKindOf(name), kind) << name;
   // Each window class the setup closes is shown by exactly one program of the package.
   std::map<std::string, int> shown;
   for (const app::TSuiteFile& file : app::SuitePackageFiles())
-    if (!tools::StandinWindowClass(file.Name).empty()) ++shown[std::string(tools::StandinWindowClass(file.Name))];
+    if (!tools::StandinWindowClass(file.Name).empty())
+      ++shown[std::string(tools::StandinWindowClass(file.Name))];
   std::map<std::string, int> classes{{std::string(app::kPwdBankWindowClass), 1},
                                      {std::string(app::kFPLaunchWindowClass), 1}};
   for (std::string_view c : app::kSystemWindowClasses) classes[std::string(c)] = 1;

@@ -1,9 +1,8 @@
 // The ten registration operations against a real installer component: macros, lines and files.
 #include "app/components/ComponentRegistration.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 
@@ -18,11 +17,11 @@ using engine::TSetup;
 
 using TRegistration = bool (*)(TSetup&);
 // In the order the main form calls them.
-constexpr TRegistration kRegistrations[] = {
-    app::RegisterFPDriverComponent, app::RegisterVovSysComponent,   app::RegisterVovSysComponent2,
-    app::RegisterCompPtcComponent,  app::RegisterPwdBankComponent,  app::RegisterFPLaunchComponent,
-    app::RegisterHelpComponent,     app::RegisterHelpComponent2,    app::RegisterSKAPIComponent,
-    app::RegisterTPMComponent};
+constexpr TRegistration kRegistrations[] = {app::RegisterFPDriverComponent, app::RegisterVovSysComponent,
+                                            app::RegisterVovSysComponent2,  app::RegisterCompPtcComponent,
+                                            app::RegisterPwdBankComponent,  app::RegisterFPLaunchComponent,
+                                            app::RegisterHelpComponent,     app::RegisterHelpComponent2,
+                                            app::RegisterSKAPIComponent,    app::RegisterTPMComponent};
 
 class ComponentRegistration : public ::testing::Test {
  protected:

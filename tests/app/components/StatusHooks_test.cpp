@@ -4,17 +4,13 @@
 // installing registers the logon library (EXPECT_INSTALL_REGISTERS).
 #include "app/components/StatusHooks.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
-#include <thread>
 
 #include "app/ProductConstants.h"
 #include "app/ProtectorPasswords.h"
@@ -25,44 +21,29 @@
 #include "foundation/RegLib.h"
 #include "tests/app/AfpDriverFake.h"
 #include "tests/engine/SetupTestSupport.h"
+#include "tests/tools/StandinTestSupport.h"
 #include "tools/suite/StandinTag.h"
 
 namespace {
 
 using engine::TSetup;
 using foundation::UniqueHandle;
+using standintest::HklmKeyExists;
+using standintest::ReadWholeFile;
+using standintest::WaitUntil;
 
-// The build's stand-in file Name, as a Windows path.
-std::string Standin(std::string_view Name) {
-  std::string path = std::string(SUITE_STANDINS) + "\\" + std::string(Name);
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-bool KeyExists(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
+std::string Standin(std::string_view Name) { return standintest::StandinPath(SUITE_STANDINS, Name); }
 
 // The restart-time operations, their strings joined by zero bytes.
 std::string PendingRenames() {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key))
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
+                    &key))
     return {};
   std::string data(65536, '\0');
   DWORD size = static_cast<DWORD>(data.size());
-  if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
-                       &size))
+  if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
+                       reinterpret_cast<BYTE*>(data.data()), &size))
     size = 0;
   RegCloseKey(key);
   data.resize(size);
@@ -72,15 +53,6 @@ std::string PendingRenames() {
 const std::string kCompPtcMarker = std::string(STANDIN_REGISTERED_KEY) + "\\CompPtc.dll";
 
 bool Regsvr32Running() { return static_cast<bool>(foundation::FindProcessByName("regsvr32.exe")); }
-
-template <class Condition>
-bool WaitUntil(Condition condition) {
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30); std::chrono::steady_clock::now() < until;) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
 
 // An installer component in a mode of the command line, with its install folder set, as the
 // hooks meet it during a run.
@@ -98,17 +70,18 @@ class StatusHooks : public ::testing::Test {
   void RegisterCompPtc() {
     HMODULE library = LoadLibraryA(dir_.File("CompPtc.dll").c_str());
     ASSERT_TRUE(library);
-    auto entry = reinterpret_cast<HRESULT(__stdcall*)()>(reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));
+    auto entry = reinterpret_cast<HRESULT(__stdcall*)()>(
+        reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));
     ASSERT_TRUE(entry && entry() == S_OK);
     FreeLibrary(library);
-    ASSERT_TRUE(KeyExists(kCompPtcMarker));
+    ASSERT_TRUE(HklmKeyExists(kCompPtcMarker));
   }
   void SetUp() override {
     ASSERT_TRUE(CopyFileA(Standin("CompPtc.dll").c_str(), dir_.File("CompPtc.dll").c_str(), FALSE));
     DeleteFileA(STANDIN_RUN_LOG);
   }
   void TearDown() override {
-    if (KeyExists(kCompPtcMarker)) foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, STANDIN_REGISTERED_ROOT);
+    if (HklmKeyExists(kCompPtcMarker)) foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, STANDIN_REGISTERED_ROOT);
     DeleteFileA(STANDIN_RUN_LOG);
   }
 
@@ -125,11 +98,12 @@ TEST_F(StatusHooks, InstallingRegistersTheLogonLibraryOnVistaOnly) {
   app::CompPtcStatus(*setup, 0, std::string(app::kStatusInstallCompPtc));
   if (!expected) {
     EXPECT_FALSE(Regsvr32Running());
-    EXPECT_FALSE(KeyExists(kCompPtcMarker));
+    EXPECT_FALSE(HklmKeyExists(kCompPtcMarker));
     return;
   }
-  ASSERT_TRUE(WaitUntil([] { return KeyExists(kCompPtcMarker); })) << "not registered";
-  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kCompPtcMarker, "Path", ""), dir_.File("CompPtc.dll"));
+  ASSERT_TRUE(WaitUntil([] { return HklmKeyExists(kCompPtcMarker); })) << "not registered";
+  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kCompPtcMarker, "Path", ""),
+            dir_.File("CompPtc.dll"));
 }
 
 // Uninstalling runs "regsvr32 /u" and returns only when it has ended: the library is
@@ -144,10 +118,10 @@ TEST_F(StatusHooks, UninstallingUnregistersBeforeReturning) {
   auto setup = Setup({"/u"});
   app::CompPtcStatus(*setup, 1, std::string(app::kStatusInstallCompPtc));
   SetCurrentDirectoryA(previous);
-  EXPECT_FALSE(KeyExists(kCompPtcMarker)) << "still registered when the hook returned";
-  EXPECT_FALSE(KeyExists(STANDIN_REGISTERED_ROOT));
+  EXPECT_FALSE(HklmKeyExists(kCompPtcMarker)) << "still registered when the hook returned";
+  EXPECT_FALSE(HklmKeyExists(STANDIN_REGISTERED_ROOT));
   EXPECT_FALSE(Regsvr32Running());
-  EXPECT_EQ(ReadFile(STANDIN_RUN_LOG), "") << "the planted regsvr32.exe ran";
+  EXPECT_EQ(ReadWholeFile(STANDIN_RUN_LOG), "") << "the planted regsvr32.exe ran";
 }
 
 // A library regsvr32 cannot unregister (missing) ends the wait as soon as regsvr32 ends.
@@ -176,7 +150,7 @@ TEST_F(StatusHooks, OtherModesAndTextsRegisterNothing) {
     auto setup = Setup(c.Args);
     app::CompPtcStatus(*setup, c.Mode, c.Status);
     EXPECT_FALSE(Regsvr32Running()) << c.Status << " in mode " << c.Mode;
-    EXPECT_TRUE(KeyExists(kCompPtcMarker)) << c.Status << " in mode " << c.Mode;
+    EXPECT_TRUE(HklmKeyExists(kCompPtcMarker)) << c.Status << " in mode " << c.Mode;
   }
   EXPECT_TRUE(app::FPDriverBeforeInstall());
 }
@@ -209,24 +183,20 @@ Program StartStandin(std::string_view Name) {
   return program;
 }
 
-bool WindowShown(std::string_view Class) {
-  const HWND window = FindWindowA(std::string(Class).c_str(), nullptr);
-  return window && IsWindowVisible(window);
-}
-
 // Uninstalling closes the password bank's and the launcher's windows at their own lines, and the
 // system unit's five programs and its tray wizard at its line; every other text and mode leaves
 // them running.
 TEST_F(StatusHooks, UninstallingEndsTheSuitesRunningPrograms) {
-  const char* windowPrograms[] = {"About.exe",    "SysSet.exe",  "FirstWzd.exe", "Backup.exe",
-                                  "Restore.exe",  "PwdBank.exe", "FPLaunch.exe"};
+  const char* windowPrograms[] = {"About.exe",   "SysSet.exe",  "FirstWzd.exe", "Backup.exe",
+                                  "Restore.exe", "PwdBank.exe", "FPLaunch.exe"};
   std::map<std::string, Program> programs;
   for (const char* name : windowPrograms) programs[name] = StartStandin(name);
   programs["VovWzd.exe"] = StartStandin("VovWzd.exe");
   for (const auto& [name, program] : programs) ASSERT_TRUE(program.process) << name;
-  for (std::string_view c : app::kSystemWindowClasses) ASSERT_TRUE(WaitUntil([c] { return WindowShown(c); })) << c;
-  ASSERT_TRUE(WaitUntil([] { return WindowShown(app::kPwdBankWindowClass); }));
-  ASSERT_TRUE(WaitUntil([] { return WindowShown(app::kFPLaunchWindowClass); }));
+  for (std::string_view c : app::kSystemWindowClasses)
+    ASSERT_TRUE(WaitUntil([c] { return standintest::WindowShown(c); })) << c;
+  ASSERT_TRUE(WaitUntil([] { return standintest::WindowShown(app::kPwdBankWindowClass); }));
+  ASSERT_TRUE(WaitUntil([] { return standintest::WindowShown(app::kFPLaunchWindowClass); }));
 
   auto installing = Setup({});
   auto uninstalling = Setup({"/u"});
@@ -284,19 +254,16 @@ class CustomResCopy : public StatusHooks {
 std::string CustomResCopy::beside_;
 
 TEST_F(CustomResCopy, CopiedWhenInstallingOrSilentAndNeverOverAFile) {
-  const std::string library = ReadFile(beside_);
+  const std::string library = ReadWholeFile(beside_);
   const struct {
     std::vector<std::string> Args;
     int Mode;
     const char* Before;  // the target's content before, or null for none
     const char* After;   // "library" for a copy of the loaded library, or null for none
   } cases[] = {
-      {{}, 0, nullptr, "library"},
-      {{}, 0, "a file of the suite", "a file of the suite"},
-      {{"/m"}, 3, nullptr, nullptr},
-      {{"/m", "/s"}, 3, nullptr, "library"},
-      {{"/g"}, 2, nullptr, nullptr},
-      {{"/g", "/s"}, 2, "a file of the suite", "a file of the suite"},
+      {{}, 0, nullptr, "library"},         {{}, 0, "a file of the suite", "a file of the suite"},
+      {{"/m"}, 3, nullptr, nullptr},       {{"/m", "/s"}, 3, nullptr, "library"},
+      {{"/g"}, 2, nullptr, nullptr},       {{"/g", "/s"}, 2, "a file of the suite", "a file of the suite"},
       {{"/u", "/s"}, 1, nullptr, nullptr},
   };
   for (const auto& c : cases) {
@@ -306,9 +273,9 @@ TEST_F(CustomResCopy, CopiedWhenInstallingOrSilentAndNeverOverAFile) {
     auto setup = Setup(c.Args);
     app::VovSysStatus(*setup, c.Mode, std::string(app::kStatusInstallVovSys));
     if (!c.After) {
-      EXPECT_FALSE(Exists(Target()));
+      EXPECT_FALSE(standintest::PathExists(Target()));
     } else {
-      EXPECT_EQ(ReadFile(Target()), std::string(c.After) == "library" ? library : c.After);
+      EXPECT_EQ(ReadWholeFile(Target()), std::string(c.After) == "library" ? library : c.After);
     }
     EXPECT_FALSE(setup->Reboot());
   }
@@ -318,16 +285,17 @@ TEST_F(CustomResCopy, UninstallingDeletesItAndEveryProtectionEntry) {
   afptest::FakeDriver driver;
   driver.ansiPassword = app::kProtectorDefaultPassword;
   driver.unicodePassword = app::kSetupProtectionPassword;
-  driver.entries = {afptest::Entry(1, L"*\\Application Data\\Ysel\\Senkora KX5100\\BioUser.ud5", L"", L"*", L"a.exe"),
-                    afptest::Entry(2, L"C:\\x")};
+  driver.entries = {
+      afptest::Entry(1, L"*\\Application Data\\Ysel\\Senkora KX5100\\BioUser.ud5", L"", L"*", L"a.exe"),
+      afptest::Entry(2, L"C:\\x")};
   auto installing = Setup({});
   app::VovSysStatus(*installing, 0, std::string(app::kStatusInstallVovSys));
   EXPECT_EQ(driver.entries.size(), 2u) << "entries removed when installing";
-  ASSERT_TRUE(Exists(Target()));
+  ASSERT_TRUE(standintest::PathExists(Target()));
   SetFileAttributesA(Target().c_str(), FILE_ATTRIBUTE_READONLY);
   auto uninstalling = Setup({"/u"});
   app::VovSysStatus(*uninstalling, 1, std::string(app::kStatusInstallVovSys));
-  EXPECT_FALSE(Exists(Target()));
+  EXPECT_FALSE(standintest::PathExists(Target()));
   EXPECT_TRUE(driver.entries.empty());
   EXPECT_TRUE(driver.committedOnce);
   EXPECT_EQ(driver.violations, std::vector<std::string>{});

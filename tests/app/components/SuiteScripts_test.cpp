@@ -34,11 +34,16 @@ TEST(SuiteScripts, PackageLayoutFollowsRegistrationOrder) {
     std::int64_t Bytes;
   };
   const Expected expected[] = {
-      {&app::FPDriverSetupLib, 0, 2'806'087},          {&app::VovSysSetupLib, 2'806'087, 10'645'248},
-      {&app::VovSysSetupLib2, 13'451'335, 13'906'944}, {&app::CompPtcSetupLib, 27'358'279, 9'549'824},
-      {&app::PwdBankSetupLib, 36'908'103, 6'430'296},  {&app::FPLaunchSetupLib, 43'338'399, 7'915'254},
-      {&app::HelpSetupLib, 51'253'653, 12},            {&app::HelpSetupLib2, 51'253'665, 10},
-      {&app::SKAPISetupLib, 51'253'675, 3'353'088},    {&app::TPMSetupLib, 54'606'763, 151'552},
+      {&app::FPDriverSetupLib, 0, 2'806'087},
+      {&app::VovSysSetupLib, 2'806'087, 10'645'248},
+      {&app::VovSysSetupLib2, 13'451'335, 13'906'944},
+      {&app::CompPtcSetupLib, 27'358'279, 9'549'824},
+      {&app::PwdBankSetupLib, 36'908'103, 6'430'296},
+      {&app::FPLaunchSetupLib, 43'338'399, 7'915'254},
+      {&app::HelpSetupLib, 51'253'653, 12},
+      {&app::HelpSetupLib2, 51'253'665, 10},
+      {&app::SKAPISetupLib, 51'253'675, 3'353'088},
+      {&app::TPMSetupLib, 54'606'763, 151'552},
   };
   ASSERT_EQ(std::size(expected), SuiteComponents().size());
   const engine::TPackageTable table = RegisterAll();
@@ -139,9 +144,10 @@ TEST(SuiteScripts, ConditionsSelectTheirVersions) {
       for (int v = 0; v < kWin32VersionCount; ++v) {
         const auto version = static_cast<TWin32Version>(v);
         const bool sixtyFour = version == wvWinXP64 || version == wvWinVista64;
-        const bool expected = condition == "@~WinXP64;WINVISTA64" ? !sixtyFour
-                                                                  : selected.at(condition).count(version) > 0;
-        EXPECT_EQ(engine::ConditionHolds(parsed, version), expected) << line << " on " << Win32VersionName(version);
+        const bool expected =
+            condition == "@~WinXP64;WINVISTA64" ? !sixtyFour : selected.at(condition).count(version) > 0;
+        EXPECT_EQ(engine::ConditionHolds(parsed, version), expected)
+            << line << " on " << Win32VersionName(version);
       }
     }
   EXPECT_EQ(seen, (std::set<std::string>{"@~WinXP64;WINVISTA64", "@WINVISTA", "@WinXP64;WINVISTA64"}));
@@ -183,10 +189,21 @@ TEST(SuiteScripts, EachSystemEndsWithItsOwnLibraries) {
     EXPECT_EQ(final.at(R"({InstallDir}\{CompPtc.dll})"), c.Logon);
     EXPECT_EQ(final.at(R"({InstallDir}\{PwdFilter.dll})"), c.Filter);
     EXPECT_EQ(final.at(R"({InstallDir}\{FPLaunchCache.dll})"), c.Cache);
-    EXPECT_EQ(final.count(R"({System}\SCryptAPI.dll)") + final.count(R"({System}\SKX5KAPI.dll)"), c.Api32 ? 2u : 0u);
+    EXPECT_EQ(final.count(R"({System}\SCryptAPI.dll)") + final.count(R"({System}\SKX5KAPI.dll)"),
+              c.Api32 ? 2u : 0u);
     EXPECT_EQ(final.count(R"({System64}\SCryptAPI_64.dll)") + final.count(R"({System64}\SKX5KAPI_64.dll)"),
               c.Api32 ? 0u : 2u);
   }
+}
+
+// The two 64-bit libraries of the fingerprint API are the only files for the 64-bit system folder.
+TEST(SuiteScripts, System64FilesAreTheTwo64BitApiLibraries) {
+  std::set<std::string> found;
+  for (const app::TSuiteFile& file : app::SuitePackageFiles())
+    if (app::IsSystem64File(file.Name)) found.emplace(file.Name);
+  EXPECT_EQ(found, (std::set<std::string>{"SCryptAPI_64.dll", "SKX5KAPI_64.dll"}));
+  EXPECT_TRUE(app::IsSystem64File("skx5kapi_64.DLL"));
+  EXPECT_FALSE(app::IsSystem64File("SKSVC.exe"));
 }
 
 // Adds every unit's macros in registration order, with stand-in values, to a table whose
@@ -257,7 +274,8 @@ TEST(SuiteScripts, NoUnknownMacroAfterExpansion) {
             const std::string found = it->str();
             if (std::regex_match(found, classId)) continue;
             leftovers.insert(found);
-            if (!literal.count(found)) unknown.emplace(found, std::string(line) + " (mode " + std::to_string(mode) + ")");
+            if (!literal.count(found))
+              unknown.emplace(found, std::string(line) + " (mode " + std::to_string(mode) + ")");
           }
         }
   for (const auto& [name, where] : unknown) ADD_FAILURE() << name << " left in " << where;
