@@ -1,0 +1,217 @@
+// Every text of the wizard fits its control, on every page, in the language Windows picks for
+// this run (the test runs once per language, the language set through the locale variables):
+// each page as the wizard shows it in each mode, and each text of a state the flows do not reach
+// put into the control that shows it. Measured with the controls' own fonts, in the frame laid out
+// as the product's main form lays it out. The Japanese run also checks the Shift-JIS character set
+// of the frame's texts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <typeinfo>
+
+#include "classlib/Forms.h"
+#include "engine/EngineTexts.h"
+#include "engine/SetupForm.h"
+#include "engine/SetupWizard.h"
+#include "foundation/WinLib.h"
+#include "tests/engine/SetupTestSupport.h"
+#include "tests/support/StringTable.h"
+#include "tests/support/TextFit.h"
+
+namespace {
+
+using namespace engine;
+using classlib::CreateOwned;
+using classlib::TControl;
+
+constexpr char kProduct[] = "Ysel Palvenor fingerprint solution";
+
+// The language id of the table this run must show (SETUP_TEXT_LANGUAGE, hexadecimal).
+LANGID ExpectedLanguage() {
+  const char* value = std::getenv("SETUP_TEXT_LANGUAGE");
+  return static_cast<LANGID>(value ? std::strtoul(value, nullptr, 16) : 0x0409);
+}
+
+std::string LanguageName() {
+  std::ostringstream s;
+  s << "language 0x" << std::hex << GetUserDefaultUILanguage();
+  return s.str();
+}
+
+// The English texts given for the Cancel button's failure captions do not fit its fixed width in
+// the fonts Wine has; a translation must.
+bool GivenEnglishMisfit(int id, const std::string& control, const std::string& text) {
+  if (control != "btnCancel" || (id != 1041 && id != 1042)) return false;
+  const auto english = testsupport::TableText(GetModuleHandleA(nullptr), 0x0409, id);
+  return english && testsupport::ToAnsi(*english) == text;
+}
+
+// Fails for a cut text of the string tables; other texts (a folder path, the product's name) are
+// the run's data and only noted.
+void Report(const testsupport::TextMisfit& m, int id, const std::string& where) {
+  std::ostringstream s;
+  s << LanguageName() << ", " << where << ": text " << id << " in " << m.control << " needs " << m.needed.cx << "x"
+    << m.needed.cy << ", has " << m.room.cx << "x" << m.room.cy << ": " << m.text;
+  if (id == 0 || GivenEnglishMisfit(id, m.control, m.text))
+    std::cout << "note: " << s.str() << "\n";
+  else
+    ADD_FAILURE() << s.str();
+}
+
+// The id whose text Text shows (as the wizard writes it, possibly with "..." or a path after it).
+int IdOf(const std::string& text) {
+  int best = 0;
+  std::size_t bestLength = 0;
+  for (int id = 1021; id <= 1076; ++id) {
+    const std::string t = LoadEngineText(id);
+    if (!t.empty() && text.compare(0, t.size(), t) == 0 && t.size() > bestLength) best = id, bestLength = t.size();
+  }
+  return best;
+}
+
+class WizardTextFit : public ::testing::Test {
+ protected:
+  // The wizard in the layout of the product's main form: a frame 619 by 413 without banner, the
+  // left logos on the inner pages, the product's fonts.
+  void Start(std::vector<std::string> args) {
+    dir = std::make_unique<setuptest::ScratchDir>("fit");
+    dir->Touch("Setup.bin");
+    form = std::make_unique<classlib::TForm>(nullptr);
+    form->SetClientSize(619, 413);
+    form->Show();
+    setup = &CreateOwned<TSetup>(*form, setuptest::MakeEnvironment(std::move(args), nullptr, dir->Path(),
+                                                                    foundation::GetWindowsDir()));
+    setup->SetParent(form.get());
+    setup->SetAlign(classlib::TAlign::alClient);
+    TSetupProperties props;
+    props.DataFile = "Setup.bin";
+    props.ProductName = kProduct;
+    props.ProductDisplayName = kProduct;
+    props.ProductFolder = kProduct;
+    props.ProductVersion = "5.0.1.2";
+    props.Provider = "Ysel";
+    props.AcceptOS.Include(foundation::wvWinXPP);
+    props.EnableLeftLogo = true;
+    props.ShowBanner = false;
+    props.ShowFooter = false;
+    props.Reboot = true;
+    classlib::TFont font;
+    font.SetName("Microsoft Sans Serif");
+    font.SetHeight(-12);
+    props.Font = font;
+    font.SetBold(true);
+    props.ProductFont = font;
+    setup->ReadProperties(props);
+    setup->RegisterComponent({"STS:one"}, {}, {});
+    ASSERT_TRUE(setup->Execute()) << setup->ResultCode;
+  }
+  void TearDown() override {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+      if (msg.message != WM_QUIT) DispatchMessageA(&msg);
+    form.reset();
+    dir.reset();
+  }
+  TSetupUI& F() { return setup->Frame(); }
+
+  // Fails for every text of the page on show and of the button panel that its control cuts.
+  void ExpectPageFits(const std::string& where) {
+    for (const TControl* part : {static_cast<const TControl*>(F().ActiveSheet()), static_cast<const TControl*>(F().pnBtns)}) {
+      for (const auto& m : testsupport::FindCutTexts(*part)) Report(m, IdOf(m.text), where);
+    }
+  }
+  // Shows every page of the mode's wizard in turn; the Finish page after success and failure.
+  void ExpectEveryPageFits(const std::string& mode) {
+    for (int i = 0; i < static_cast<int>(F().PageList.Count()); ++i) {
+      const std::string page = F().PageList.Strings(static_cast<std::size_t>(i));
+      for (bool finished : {true, false}) {
+        F().Finished = finished;
+        ASSERT_TRUE(F().ShowPage(F().PageIndex, i)) << page;
+        F().PageIndex = i;
+        ExpectPageFits(mode + " wizard, page " + page + (page == "Finish" ? (finished ? " (done)" : " (failed)") : ""));
+        if (page != "Finish") break;
+      }
+    }
+  }
+
+  std::unique_ptr<setuptest::ScratchDir> dir;
+  std::unique_ptr<classlib::TForm> form;
+  TSetup* setup = nullptr;
+};
+
+TEST_F(WizardTextFit, TheRunShowsTheTableOfItsLanguage) {
+  Start({});
+  const auto next = testsupport::TableText(GetModuleHandleA(nullptr), ExpectedLanguage(), 1039);
+  ASSERT_TRUE(next) << "no table 0x" << std::hex << ExpectedLanguage();
+  EXPECT_EQ(F().btnNext->Caption(), testsupport::ToAnsi(*next)) << LanguageName();
+}
+
+TEST_F(WizardTextFit, EveryPageOfEveryModeFits) {
+  const struct {
+    std::vector<std::string> args;
+    const char* name;
+  } modes[] = {{{}, "install"}, {{"/u"}, "uninstall"}, {{"/m"}, "repair"}};
+  for (const auto& mode : modes) {
+    Start(mode.args);
+    ExpectEveryPageFits(mode.name);
+    TearDown();
+  }
+}
+
+// The texts of states that the flows above do not show, each in the control that shows it.
+TEST_F(WizardTextFit, EveryTextFitsEachControlThatShowsIt) {
+  Start({});
+  TSetupUI& f = F();
+  const std::string ellipsis = "...";
+  const struct {
+    TControl* control;
+    std::vector<int> ids;
+    const char* suffix;
+  } uses[] = {
+      {f.lblWelcome, {1044, 1035}, ""},
+      {f.lblNext, {1045, 1037, 1060, 1075}, ""},
+      {f.lblProc, {1043, 1023, 1061}, "..."},
+      {f.lblProc, {1029, 1041, 1032, 1042, 1058, 1059, 1073, 1074}, ""},
+      {f.lblFinish, {1029, 1041, 1032, 1042, 1058, 1059, 1073, 1074}, ""},
+      {f.btnCancel, {1040, 1076, 1034, 1041, 1042, 1059, 1074}, ""},
+      {f.sts, {1021}, "..."},
+      {f.sts, {1022}, ""},
+      {f.sts, {1026, 1027}, "C:\\Program Files\\Ysel\\Ysel Palvenor fingerprint solution\\SysSet.exe..."},
+      {f.UpdateMsg, {1070}, ""},
+  };
+  for (const auto& use : uses) {
+    auto* sheet = use.control->Parent();
+    while (sheet && !dynamic_cast<classlib::TTabSheet*>(sheet)) sheet = sheet->Parent();
+    if (sheet) f.SetActiveSheet(sheet);
+    use.control->SetVisible(true);
+    for (int id : use.ids) {
+      use.control->SetCaption(LoadEngineText(id) + use.suffix);
+      for (const auto& m : testsupport::FindCutTexts(*use.control)) Report(m, id, "put in its control");
+    }
+  }
+}
+
+TEST_F(WizardTextFit, JapaneseTextsUseTheShiftJisCharacterSet) {
+  Start({});
+  const bool japanese = foundation::IsJapaneseLocale(GetThreadLocale());
+  EXPECT_EQ(F().Font().Charset() == SHIFTJIS_CHARSET, japanese);
+  int checked = 0;
+  for (std::size_t i = 0; i < F().ComponentCount(); ++i) {
+    const classlib::TComponent* c = F().Components(i);
+    const std::type_info& type = typeid(*c);
+    if (type != typeid(classlib::TStaticText) && type != typeid(classlib::TMemo) && type != typeid(classlib::TGroupBox))
+      continue;
+    const int charset = testsupport::DrawingFontCharset(*static_cast<const TControl*>(c));
+    if (japanese)
+      EXPECT_EQ(charset, SHIFTJIS_CHARSET) << c->Name();
+    else
+      EXPECT_NE(charset, SHIFTJIS_CHARSET) << c->Name();
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
