@@ -3,95 +3,17 @@
 // uninstall entry and the journal checked, and the product removed again by the installed copy.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
-
 #include "engine/Journal.h"
 #include "foundation/RegLib.h"
 #include "foundation/WinLib.h"
 #include "tests/engine/MsiStandin.h"
-#include "tests/engine/WizardDemoRun.h"
+#include "tests/engine/WizardDriving.h"
 
 namespace {
 
 using namespace wizarddemo;
 
 const std::string kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessa Demo Suite 1.0.0.0";
-
-struct TextSearch {
-  std::string text;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchText(HWND window, LPARAM search) {
-  auto* s = reinterpret_cast<TextSearch*>(search);
-  char buf[512] = {};
-  GetWindowTextA(window, buf, sizeof buf);
-  if (s->text == buf && IsWindowVisible(window)) {
-    s->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindVisible(HWND top, const std::string& text) {
-  TextSearch search{text};
-  EnumChildWindows(top, MatchText, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-HWND MainWindowOf(DWORD pid) {
-  HWND found = nullptr;
-  for (HWND w = FindWindowA(nullptr, "Demo Suite Setup"); w; w = FindWindowExA(nullptr, w, nullptr, "Demo Suite Setup")) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(w, &owner);
-    if (owner == pid && IsWindowVisible(w)) found = w;
-  }
-  return found;
-}
-
-// Asks the test runner for a screenshot of the screen and waits until it is taken.
-void Screenshot(const std::string& name) {
-  const char* dir = std::getenv("WIZARD_SHOTS");
-  if (!dir) return;
-  const std::string request = std::string(dir) + "\\" + name + ".req", done = std::string(dir) + "\\" + name + ".done";
-  Sleep(1200);  // let the page paint (the first one also waits for the window to come up)
-  HANDLE h = CreateFileA(request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  for (int i = 0; i < 100 && !Exists(done); ++i) Sleep(100);
-}
-
-// One step of a user: wait until a text shows, take the page's picture, then press a button.
-struct Step {
-  const char* waitFor;
-  const char* shot;
-  std::vector<const char*> press;
-};
-
-// Runs Steps against the process; true when every step was done.
-bool Drive(const PROCESS_INFORMATION& pi, const std::vector<Step>& steps, std::size_t& next) {
-  if (next >= steps.size()) return true;
-  HWND top = MainWindowOf(pi.dwProcessId);
-  if (!top) return false;
-  const Step& step = steps[next];
-  if (!FindVisible(top, step.waitFor)) return false;
-  Screenshot(step.shot);
-  for (const char* text : step.press) {
-    HWND control = FindVisible(top, text);
-    // Never a click message to a disabled button: it would wait forever.
-    if (!control || !IsWindowEnabled(control)) return false;
-    PostMessageA(control, BM_CLICK, 0, 0);
-    Sleep(200);
-  }
-  ++next;
-  return next >= steps.size();
-}
-
-RunResult RunDriven(const std::string& commandLine, const std::vector<Step>& steps, std::size_t& done) {
-  done = 0;
-  // Slow status lines keep the Install page on show long enough for its picture.
-  return RunProgram(commandLine, {{"DEMO_SLOW", "1"}}, 40000, [&](const PROCESS_INFORMATION& pi) { Drive(pi, steps, done); });
-}
 
 TEST(WizardInteractive, AUserInstallsAndTheInstalledCopyRemovesTheProduct) {
   foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kProductKey);

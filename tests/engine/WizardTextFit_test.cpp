@@ -17,6 +17,7 @@
 #include "engine/SetupForm.h"
 #include "engine/SetupWizard.h"
 #include "foundation/WinLib.h"
+#include "resources/TextIds.h"
 #include "tests/engine/SetupTestSupport.h"
 #include "tests/support/StringTable.h"
 #include "tests/support/TextFit.h"
@@ -29,9 +30,10 @@ using classlib::TControl;
 
 constexpr char kProduct[] = "Ysel Palvenor fingerprint solution";
 
-// The language id of the table this run must show (SETUP_TEXT_LANGUAGE, hexadecimal).
-LANGID ExpectedLanguage() {
-  const char* value = std::getenv("SETUP_TEXT_LANGUAGE");
+// The language id of the table of a text family that this run must show (SETUP_INSTALLER_LANGUAGE
+// or SETUP_SUITE_LANGUAGE, hexadecimal).
+LANGID ExpectedLanguage(const char* variable) {
+  const char* value = std::getenv(variable);
   return static_cast<LANGID>(value ? std::strtoul(value, nullptr, 16) : 0x0409);
 }
 
@@ -44,7 +46,7 @@ std::string LanguageName() {
 // The English texts given for the Cancel button's failure captions do not fit its fixed width in
 // the fonts Wine has; a translation must.
 bool GivenEnglishMisfit(int id, const std::string& control, const std::string& text) {
-  if (control != "btnCancel" || (id != 1041 && id != 1042)) return false;
+  if (control != "btnCancel" || (id != IDS_INSTALL_FAILED && id != IDS_UNINSTALL_FAILED)) return false;
   const auto english = testsupport::TableText(GetModuleHandleA(nullptr), 0x0409, id);
   return english && testsupport::ToAnsi(*english) == text;
 }
@@ -65,7 +67,7 @@ void Report(const testsupport::TextMisfit& m, int id, const std::string& where) 
 int IdOf(const std::string& text) {
   int best = 0;
   std::size_t bestLength = 0;
-  for (int id = 1021; id <= 1076; ++id) {
+  for (int id = IDS_STARTING_SERVICE; id <= IDS_FINISH; ++id) {
     const std::string t = LoadEngineText(id);
     if (!t.empty() && text.compare(0, t.size(), t) == 0 && t.size() > bestLength) best = id, bestLength = t.size();
   }
@@ -142,11 +144,15 @@ class WizardTextFit : public ::testing::Test {
   TSetup* setup = nullptr;
 };
 
-TEST_F(WizardTextFit, TheRunShowsTheTableOfItsLanguage) {
+TEST_F(WizardTextFit, TheRunShowsTheTablesOfItsLanguage) {
   Start({});
-  const auto next = testsupport::TableText(GetModuleHandleA(nullptr), ExpectedLanguage(), 1039);
-  ASSERT_TRUE(next) << "no table 0x" << std::hex << ExpectedLanguage();
+  const HMODULE self = GetModuleHandleA(nullptr);
+  const auto next = testsupport::TableText(self, ExpectedLanguage("SETUP_INSTALLER_LANGUAGE"), IDS_NEXT);
+  ASSERT_TRUE(next) << "no installer table 0x" << std::hex << ExpectedLanguage("SETUP_INSTALLER_LANGUAGE");
   EXPECT_EQ(F().btnNext->Caption(), testsupport::ToAnsi(*next)) << LanguageName();
+  const auto welcome = testsupport::TableText(self, ExpectedLanguage("SETUP_SUITE_LANGUAGE"), IDS_WELCOME_INSTALL_DESC);
+  ASSERT_TRUE(welcome) << "no suite table 0x" << std::hex << ExpectedLanguage("SETUP_SUITE_LANGUAGE");
+  EXPECT_EQ(LoadEngineText(IDS_WELCOME_INSTALL_DESC), testsupport::ToAnsi(*welcome)) << LanguageName();
 }
 
 TEST_F(WizardTextFit, EveryPageOfEveryModeFits) {
@@ -171,16 +177,16 @@ TEST_F(WizardTextFit, EveryTextFitsEachControlThatShowsIt) {
     std::vector<int> ids;
     const char* suffix;
   } uses[] = {
-      {f.lblWelcome, {1044, 1035}, ""},
-      {f.lblNext, {1045, 1037, 1060, 1075}, ""},
-      {f.lblProc, {1043, 1023, 1061}, "..."},
-      {f.lblProc, {1029, 1041, 1032, 1042, 1058, 1059, 1073, 1074}, ""},
-      {f.lblFinish, {1029, 1041, 1032, 1042, 1058, 1059, 1073, 1074}, ""},
-      {f.btnCancel, {1040, 1076, 1034, 1041, 1042, 1059, 1074}, ""},
-      {f.sts, {1021}, "..."},
-      {f.sts, {1022}, ""},
-      {f.sts, {1026, 1027}, "C:\\Program Files\\Ysel\\Ysel Palvenor fingerprint solution\\SysSet.exe..."},
-      {f.UpdateMsg, {1070}, ""},
+      {f.lblWelcome, {IDS_WELCOME, IDS_THANK_YOU}, ""},
+      {f.lblNext, {IDS_NEXT_TO_INSTALL, IDS_NEXT_TO_UNINSTALL, IDS_NEXT_TO_UPDATE, IDS_NEXT_TO_MAINTAIN}, ""},
+      {f.lblProc, {IDS_INSTALLING, IDS_UNINSTALLING, IDS_UPDATING}, "..."},
+      {f.lblProc, {IDS_INSTALL_SUCCEEDED, IDS_INSTALL_FAILED, IDS_UNINSTALL_SUCCEEDED, IDS_UNINSTALL_FAILED, IDS_UPDATE_SUCCEEDED, IDS_UPGRADE_FAILED, IDS_REPAIR_SUCCEEDED, IDS_REPAIR_FAILED}, ""},
+      {f.lblFinish, {IDS_INSTALL_SUCCEEDED, IDS_INSTALL_FAILED, IDS_UNINSTALL_SUCCEEDED, IDS_UNINSTALL_FAILED, IDS_UPDATE_SUCCEEDED, IDS_UPGRADE_FAILED, IDS_REPAIR_SUCCEEDED, IDS_REPAIR_FAILED}, ""},
+      {f.btnCancel, {IDS_CANCEL, IDS_FINISH, IDS_FINISHED, IDS_INSTALL_FAILED, IDS_UNINSTALL_FAILED, IDS_UPGRADE_FAILED, IDS_REPAIR_FAILED}, ""},
+      {f.sts, {IDS_STARTING_SERVICE}, "..."},
+      {f.sts, {IDS_STOPPING_SERVICE}, ""},
+      {f.sts, {IDS_COPYING_FILE, IDS_DELETING_FILE}, "C:\\Program Files\\Ysel\\Ysel Palvenor fingerprint solution\\SysSet.exe..."},
+      {f.UpdateMsg, {IDS_MODIFY_DESCRIPTION}, ""},
   };
   for (const auto& use : uses) {
     auto* sheet = use.control->Parent();
@@ -190,6 +196,23 @@ TEST_F(WizardTextFit, EveryTextFitsEachControlThatShowsIt) {
     for (int id : use.ids) {
       use.control->SetCaption(LoadEngineText(id) + use.suffix);
       for (const auto& m : testsupport::FindCutTexts(*use.control)) Report(m, id, "put in its control");
+    }
+  }
+}
+
+// The product's main form describes the Welcome and Finish pages with suite texts.
+TEST_F(WizardTextFit, SuiteTextsFitTheControlsThatShowThem) {
+  Start({});
+  const struct {
+    TControl* control;
+    std::vector<int> ids;
+  } uses[] = {{F().Desc0, {IDS_WELCOME_INSTALL_DESC, IDS_WELCOME_UNINSTALL_DESC}},
+              {F().lblFinish, {IDS_FINISH_INSTALL_DESC, IDS_FINISH_UNINSTALL_DESC}}};
+  for (const auto& use : uses) {
+    F().SetActiveSheet(use.control->Parent());
+    for (int id : use.ids) {
+      use.control->SetCaption(LoadEngineText(id));
+      for (const auto& m : testsupport::FindCutTexts(*use.control)) Report(m, id, "suite text in its control");
     }
   }
 }
