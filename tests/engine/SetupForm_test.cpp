@@ -27,26 +27,12 @@ using classlib::CreateOwned;
 constexpr char kProduct[] = "Flow Product";
 constexpr char kVersion[] = "2.0";
 
-// Drops the quit request that ending the wizard posts, so that the next test starts clean.
-void DrainQuit() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message != WM_QUIT) DispatchMessageA(&msg);
-  }
-}
-
 class WizardFlow : public ::testing::Test {
  protected:
   void Start(std::vector<std::string> args, std::vector<std::string> lines = {"STS:one", "STS:two"}) {
     dir = std::make_unique<setuptest::ScratchDir>("flow");
-    dir->Touch("Setup.bin");
     form = std::make_unique<classlib::TForm>(nullptr);
-    form->SetClientSize(619, 413);
-    form->Show();
-    setup = &CreateOwned<TSetup>(*form, setuptest::MakeEnvironment(std::move(args), &shown, dir->Path(),
-                                                                    foundation::GetWindowsDir()));
-    setup->SetParent(form.get());
-    setup->SetAlign(classlib::TAlign::alClient);
+    setup = &setuptest::HostSetup(*form, std::move(args), &shown, *dir);
     TSetupProperties props;
     props.DataFile = "Setup.bin";
     props.ProductName = kProduct;
@@ -62,7 +48,7 @@ class WizardFlow : public ::testing::Test {
     ASSERT_TRUE(setup->Execute()) << setup->ResultCode;
   }
   void TearDown() override {
-    DrainQuit();
+    setuptest::DrainQuit();
     journal::DeleteProductJournals(kProduct);
     foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Maker " +
                                                      std::string(kProduct) + " " + kVersion);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/Forms.h"
 #include "engine/ScriptText.h"
 #include "engine/SetupWizard.h"
 #include "engine/wizard/SetupForm.h"
@@ -77,6 +78,28 @@ inline engine::TSetupEnvironment MakeEnvironment(std::vector<std::string> args, 
   };
   env.SpecialFolder = [](int csidl) { return "C:\\Shell\\" + std::to_string(csidl); };
   return env;
+}
+
+// Shows Form at the size of the product's wizard, 619 by 413, filled by a TSetup that runs in the
+// test environment of Args with its program in Dir, beside an empty "Setup.bin".
+inline engine::TSetup& HostSetup(classlib::TForm& form, std::vector<std::string> args, std::vector<ShownMessage>* shown,
+                                 const ScratchDir& dir) {
+  dir.Touch("Setup.bin");
+  form.SetClientSize(619, 413);
+  form.Show();
+  auto& setup = classlib::CreateOwned<engine::TSetup>(
+      form, MakeEnvironment(std::move(args), shown, dir.Path(), foundation::GetWindowsDir()));
+  setup.SetParent(&form);
+  setup.SetAlign(classlib::TAlign::alClient);
+  return setup;
+}
+
+// Drops the quit request that ending a wizard posts, so that the next test starts clean.
+inline void DrainQuit() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message != WM_QUIT) DispatchMessageA(&msg);
+  }
 }
 
 // Every value below Key of HKEY_LOCAL_MACHINE, at any depth, as "subkey\\name=data" (the

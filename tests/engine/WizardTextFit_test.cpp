@@ -14,7 +14,7 @@
 
 #include "classlib/Forms.h"
 #include "engine/EngineTexts.h"
-#include "engine/SetupForm.h"
+#include "engine/wizard/SetupForm.h"
 #include "engine/SetupWizard.h"
 #include "foundation/WinLib.h"
 #include "resources/TextIds.h"
@@ -25,7 +25,6 @@
 namespace {
 
 using namespace engine;
-using classlib::CreateOwned;
 using classlib::TControl;
 
 constexpr char kProduct[] = "Ysel Palvenor fingerprint solution";
@@ -80,14 +79,8 @@ class WizardTextFit : public ::testing::Test {
   // left logos on the inner pages, the product's fonts.
   void Start(std::vector<std::string> args) {
     dir = std::make_unique<setuptest::ScratchDir>("fit");
-    dir->Touch("Setup.bin");
     form = std::make_unique<classlib::TForm>(nullptr);
-    form->SetClientSize(619, 413);
-    form->Show();
-    setup = &CreateOwned<TSetup>(*form, setuptest::MakeEnvironment(std::move(args), nullptr, dir->Path(),
-                                                                    foundation::GetWindowsDir()));
-    setup->SetParent(form.get());
-    setup->SetAlign(classlib::TAlign::alClient);
+    setup = &setuptest::HostSetup(*form, std::move(args), nullptr, *dir);
     TSetupProperties props;
     props.DataFile = "Setup.bin";
     props.ProductName = kProduct;
@@ -111,9 +104,7 @@ class WizardTextFit : public ::testing::Test {
     ASSERT_TRUE(setup->Execute()) << setup->ResultCode;
   }
   void TearDown() override {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-      if (msg.message != WM_QUIT) DispatchMessageA(&msg);
+    setuptest::DrainQuit();
     form.reset();
     dir.reset();
   }
