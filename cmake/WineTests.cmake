@@ -41,11 +41,22 @@ function(add_unit_test name target)
   endif()
 endfunction()
 
+if(WIN32)
+  # GoogleTest's main for the Win32 tests, which lets no thread be ending its start when the
+  # process ends (see the source).
+  add_library(wine_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/WineTestMain.cpp)
+  target_link_libraries(wine_test_main PUBLIC GTest::gtest)
+  setup_warnings(wine_test_main)
+  set(SETUP_GTEST_MAIN wine_test_main)
+else()
+  set(SETUP_GTEST_MAIN GTest::gtest_main)
+endif()
+
 # add_gtest_executable(target SOURCES... LIBS ...): a GoogleTest program with the project's warnings.
 function(add_gtest_executable target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
-  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${T_LIBS} ${SETUP_GTEST_MAIN} GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   setup_warnings(${target})
 endfunction()
