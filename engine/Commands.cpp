@@ -65,7 +65,9 @@ void TSetup::CopyHandler(int Command, std::string& Args, const std::string& Line
 }
 
 void TSetup::UninstallCopy(int Command, int File, const std::string& Dest, bool Native) {
-  if (Command == scCPY || UpdateSharedDllCount(Dest, -1) == 0) {
+  const bool remove = Command == scCPY || UpdateSharedDllCount(Dest, -1) == 0;
+  // A copy of the run that still waited for the restart, and was taken back, never replaced Dest.
+  if (remove && !NeverReplaced(Dest)) {
     progress_->SetStatus(LoadEngineText(IDS_DELETING_FILE) + Dest + "...");
     LogDetail(Command, Dest);
     RemoveFile(Dest, Native);
@@ -99,6 +101,7 @@ void TSetup::InstallCopy(int Command, int File, const std::string& Dest, const s
 }
 
 void TSetup::CountInstalledDll(const std::string& Dest) {
+  LineNotes().NoteKeys(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kSharedDlls);
   if (force_) {
     UpdateSharedDllCount(Dest, +1);  // sets the count to 1: the same however often it runs
     return;
@@ -135,7 +138,9 @@ bool TSetup::RemoveFile(const std::string& Path, bool NativeSystemFolder) {
   std::optional<foundation::Wow64FsRedirectionOff> native;
   if (NativeSystemFolder) native.emplace();
   if (!foundation::DeleteFileNow(Path)) {
-    // In use: move it aside into the temporary folder (on the same drive only) and delete it there.
+    // In use: move it aside into the temporary folder (on the same drive only) and delete it
+    // there. The line notes the file moved aside and whatever it leaves to the restart.
+    TRunNotes notes = LineNotes();
     SYSTEMTIME now;
     GetLocalTime(&now);
     char stamp[8];
@@ -144,7 +149,8 @@ bool TSetup::RemoveFile(const std::string& Path, bool NativeSystemFolder) {
     bool movedAtRestart = false;
     if (!Path.empty() && moved[0] == Path[0]) {
       bool delayed = false;
-      foundation::MoveFileOrDelay(moved, Path, delayed);
+      notes.NoteTemporary(moved);
+      notes.MoveFileOrDelay(moved, Path, delayed);
       if (delayed) SetReboot(true);
       movedAtRestart = delayed;
     } else {
@@ -152,11 +158,12 @@ bool TSetup::RemoveFile(const std::string& Path, bool NativeSystemFolder) {
     }
     if (movedAtRestart) {
       // The file reaches its moved name only at the restart: delete it there right after.
-      foundation::DeleteAtRestart(moved);
+      notes.DeleteAtRestart(moved);
     } else {
       bool delayed = false;
-      foundation::DeleteFileOrFolderEx(moved, delayed);
+      notes.DeleteFileOrFolderEx(moved, delayed);
       if (delayed) SetReboot(true);
+      if (!delayed && moved != Path) notes.DropTemporary(moved);
     }
   }
   native.reset();  // the handler runs with the redirection as usual
@@ -212,11 +219,15 @@ bool TSetup::RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD
 void TSetup::RegistryHandler(int Command, std::string& Args, const std::string& Line) {
   std::string text = ExpandMacros(Args);
   if (text.empty()) return;
+  const std::string rootName = foundation::GetItem(1, text, '\\');
   HKEY root = nullptr;
   if (!SplitRegRoot(text, root)) {
     RaiseError(rcRegistryFailed, Line);
     return;
   }
+  // Keys an installing line is about to create, so that undoing it removes them once empty.
+  if (Command == scREG && setupMode_ != smUninstalling)
+    LineNotes().NoteKeys(root, rootName, foundation::GetItem(1, text, ','));
   bool ok;
   if (Command == scREG)
     ok = ApplyRegEntry(root, text);
@@ -324,7 +335,9 @@ bool TSetup::ApplyService(const std::string& Text) {
 void TSetup::FolderHandler(int, std::string& Args, const std::string&) {
   const std::string flag = foundation::GetItem(2, Args, ',');
   const std::string folder = ExpandMacros(foundation::GetItem(1, Args, ','));
+  TRunNotes notes = LineNotes();
   if (setupMode_ != smUninstalling) {
+    notes.NoteFolders(folder);
     foundation::ForceDirectories(folder);  // a failure is not an error of the line
     return;
   }
@@ -333,11 +346,11 @@ void TSetup::FolderHandler(int, std::string& Args, const std::string&) {
     classlib::TStringList files;
     foundation::FindFiles(folder, files, "*", true, FILE_ATTRIBUTE_ARCHIVE);
     for (std::size_t i = 0; i < files.Count(); ++i) {
-      foundation::DeleteFileOrFolderEx(files.Strings(i), delayed);
+      notes.DeleteFileOrFolderEx(files.Strings(i), delayed);
       if (delayed) SetReboot(true);
     }
   }
-  foundation::DeleteFileOrFolderEx(folder, delayed);
+  notes.DeleteFileOrFolderEx(folder, delayed);
   if (delayed) SetReboot(true);
   if (OnAfterDelete) OnAfterDelete(this, CmdID(), folder, true);
 }
@@ -352,7 +365,8 @@ void TSetup::ShortcutHandler(int Command, std::string& Args, const std::string& 
 bool TSetup::ApplyShortcut(const std::string& Text) {
   auto item = [&](int i) { return foundation::GetItem(i, Text, ','); };
   if (setupMode_ == smUninstalling) return RemoveFile(ChangeFileExt(item(1) + "\\" + item(2), ".lnk"));
-  return !CreateShellLink(item(1), item(2), item(3), item(4), item(5), item(6), IntOr(item(7), 0)).empty();
+  TRunNotes notes = LineNotes();
+  return !CreateShellLink(item(1), item(2), item(3), item(4), item(5), item(6), IntOr(item(7), 0), &notes).empty();
 }
 
 }  // namespace engine

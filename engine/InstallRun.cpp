@@ -149,19 +149,33 @@ bool TSetup::InstallForward() {
   } catch (const classlib::EAbort&) {
     copied = false;  // the end of the step that reported the failed copy
   }
-  // A failed copy is a failing step: rolled back like a failing line when asked.
-  if (!copied && autoRoolback_) run_.RollbackAll(ScriptLines());
+  // A failed copy is a failing step: rolled back like a failing line when asked, and it leaves
+  // nothing of its own behind.
+  if (!copied && autoRoolback_) {
+    run_.RollbackAll(ScriptLines());
+    TRunNotes notes = LineNotes(kCopiedMark);
+    bool restartNeeded = false;
+    notes.TakeBack(restartNeeded);
+    if (restartNeeded) SetReboot(true);
+    notes.RemoveCreated();
+  }
   return copied;
 }
 
 bool TSetup::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& block) {
   const std::string dir = GetInstallDir() + "\\";
   const std::string name = FileNamePart(environment_.ProgramPath);
+  // The copies are noted as the journal value that records them; what an earlier attempt left
+  // is taken back first.
+  TRunNotes notes = LineNotes(kCopiedMark);
+  bool restartNeeded = false;
+  notes.TakeBack(restartNeeded);
+  if (restartNeeded) SetReboot(true);
   ResultCode = rcProgramCopyFailed;
   if (!ReadWhole(program, block)) return false;
-  if (!WriteBufferToFile(block, false, dir + name, TempDir() + TwoDigitTime() + name)) return false;
+  if (!WriteBufferToFile(block, false, dir + name, TempDir() + TwoDigitTime() + name, false, &notes)) return false;
   if (!WaitForData(Package().Total()) ||
-      !WriteBufferToFile(package_.Data(), false, dir + dataFile_, TempDir() + dataFile_)) {
+      !WriteBufferToFile(package_.Data(), false, dir + dataFile_, TempDir() + dataFile_, false, &notes)) {
     RaiseError(rcCopyFailed, dataFile_);  // logs, fires OnError and ends the step unless forced
     return false;
   }
@@ -185,6 +199,8 @@ bool TSetup::RemoveInstalled() {
   RemoveFile(dir + dataFile_);
   RemoveFile(dir + FileNamePart(program));
   RemoveFolders(FolderPart(program), 2);
+  // Folders that the copies of the install made, once empty.
+  LineNotes(kCopiedMark).RemoveCreated();
   return true;
 }
 

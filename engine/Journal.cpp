@@ -111,13 +111,98 @@ bool MoveKey(std::string_view KeyPath, std::string_view NewKey) {
   return foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, KeyPath);
 }
 
+std::vector<std::string> ReadList(std::string_view KeyPath, std::string_view Name) {
+  Key key;
+  if (!OpenKey(HKEY_LOCAL_MACHINE, std::string(KeyPath), KEY_QUERY_VALUE, key)) return {};
+  const std::string name(Name);
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_MULTI_SZ)
+    return {};
+  std::vector<char> data(size + 2, '\0');
+  if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+      ERROR_SUCCESS)
+    return {};
+  std::vector<std::string> items;
+  for (const char* item = data.data(); item < data.data() + size && *item; item += items.back().size() + 1)
+    items.emplace_back(item);
+  return items;
+}
+
+bool WriteList(std::string_view KeyPath, std::string_view Name, const std::vector<std::string>& Items) {
+  if (Items.empty()) {
+    Erase(KeyPath, Name);
+    return true;
+  }
+  Key key;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(KeyPath).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      key.out(), nullptr) != ERROR_SUCCESS)
+    return false;
+  std::string data;
+  for (const std::string& item : Items) data.append(item).append(1, '\0');
+  data.append(1, '\0');
+  return RegSetValueExA(key.get(), std::string(Name).c_str(), 0, REG_MULTI_SZ,
+                        reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+}
+
+namespace {
+
+// The names that an enumeration of Key gives, values or subkeys.
+template <class Enumerate>
+std::vector<std::string> Names(std::string_view KeyPath, Enumerate enumerate) {
+  Key key;
+  std::vector<std::string> names;
+  if (!OpenKey(HKEY_LOCAL_MACHINE, std::string(KeyPath), KEY_READ, key)) return names;
+  std::vector<char> name(16384);
+  for (DWORD i = 0;; ++i) {
+    DWORD length = static_cast<DWORD>(name.size());
+    if (enumerate(key.get(), i, name.data(), &length) != ERROR_SUCCESS) break;
+    names.emplace_back(name.data(), length);
+  }
+  return names;
+}
+
+std::string Child(std::string_view Parent, std::string_view Name) {
+  std::string path(Parent);
+  path.append(1, '\\').append(Name);
+  return path;
+}
+
+// Deletes KeyPath when it holds no value and no subkey.
+void DeleteWhenEmpty(std::string_view KeyPath) {
+  if (HasNoEntries(KeyPath)) RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(KeyPath).c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> ValueNames(std::string_view KeyPath) {
+  return Names(KeyPath, [](HKEY key, DWORD i, char* name, DWORD* length) {
+    return RegEnumValueA(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+std::vector<std::string> SubkeyNames(std::string_view KeyPath) {
+  return Names(KeyPath, [](HKEY key, DWORD i, char* name, DWORD* length) {
+    return RegEnumKeyExA(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
 void DeleteProductJournals(std::string_view Product) {
   if (Product.empty()) return;  // never the whole root through an empty name
-  std::string path(kJournalRoot);
-  path += '\\';
-  path += Product;
-  foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, path);
-  if (HasNoEntries(kJournalRoot)) foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kJournalRoot);
+  const std::string product = Child(kJournalRoot, Product);
+  for (const std::string& version : SubkeyNames(product)) {
+    const std::string versionKey = Child(product, version);
+    for (const std::string& mode : SubkeyNames(versionKey)) {
+      if (mode == kCreatedKeyName)
+        DeleteWhenEmpty(Child(versionKey, mode));
+      else
+        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, Child(versionKey, mode));
+    }
+    DeleteWhenEmpty(versionKey);
+  }
+  DeleteWhenEmpty(product);
+  DeleteWhenEmpty(kJournalRoot);
+  DeleteWhenEmpty(kJournalRootParent);
 }
 
 }  // namespace engine::journal

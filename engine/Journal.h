@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine::journal {
 
@@ -18,8 +19,17 @@ bool KeyExists(std::string_view Key);
 // Moves Key with all its values and subkeys to NewKey (which must not exist), then deletes Key.
 // False when anything could not be copied; Key is then left as it was.
 bool MoveKey(std::string_view Key, std::string_view NewKey);
-// Deletes the journals of Product (every version and mode), then the journal root when nothing
-// else is left in it.
+// A list of texts kept in one value (REG_MULTI_SZ) of Key; empty when it is missing or of
+// another type. The texts must not be empty.
+std::vector<std::string> ReadList(std::string_view Key, std::string_view Name);
+// Writes the list, creating Key when missing; an empty list deletes the value.
+bool WriteList(std::string_view Key, std::string_view Name, const std::vector<std::string>& Items);
+// The names of the values, or of the subkeys, of Key; empty when it is missing.
+std::vector<std::string> ValueNames(std::string_view Key);
+std::vector<std::string> SubkeyNames(std::string_view Key);
+// Deletes the journals of Product (every version and mode), except what a version's key of
+// created keys and folders holds (the uninstall needs it); then each key that is left empty:
+// the version, the product, the journal root and its parent.
 void DeleteProductJournals(std::string_view Product);
 
 }  // namespace engine::journal

@@ -11,9 +11,11 @@
 namespace engine {
 
 bool TSetup::WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
-                               const std::string& Temp, bool NativeSystemFolder) {
+                               const std::string& Temp, bool NativeSystemFolder, TOwnershipNotes* Notes) {
+  TRunNotes lineNotes = LineNotes();
   TWriteFileHooks hooks;
   hooks.NativeSystemFolder = NativeSystemFolder;
+  hooks.Notes = Notes ? Notes : &lineNotes;
   hooks.ShowCopying = [this](const std::string& dest) {
     progress_->SetStatus(LoadEngineText(IDS_COPYING_FILE) + dest + "...");
   };

@@ -48,21 +48,31 @@ std::string RandomNameSuffix() {
 
 namespace {
 
-// Creates a new temporary file next to Temp's name; Temp becomes the name used.
-foundation::UniqueHandle CreateTemporary(std::string& Temp) {
+// Creates a new temporary file next to Temp's name; Temp becomes the name used. Each name is
+// noted before the file is made, and the note goes again when the name is taken already.
+foundation::UniqueHandle CreateTemporary(std::string& Temp, TOwnershipNotes* Notes) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string suffix = RandomNameSuffix();
     if (suffix.empty()) break;
     std::string name = Temp + "~" + suffix;
+    if (Notes) Notes->NoteTemporary(name);
     foundation::UniqueHandle file(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) {
       Temp = name;
       return file;
     }
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    const DWORD error = GetLastError();
+    if (Notes) Notes->DropTemporary(name);
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
   return foundation::UniqueHandle();
+}
+
+// Deletes the temporary file of a copy that is not put in place, and its note.
+void DiscardTemporary(const std::string& Temp, TOwnershipNotes* Notes) {
+  DeleteFileA(Temp.c_str());
+  if (Notes) Notes->DropTemporary(Temp);
 }
 
 }  // namespace
@@ -101,28 +111,51 @@ bool WritePackageFile(std::span<const std::byte> Data, bool Compressed, const st
   }
   std::string temp = Temp;
   {
-    foundation::UniqueHandle file = CreateTemporary(temp);
+    foundation::UniqueHandle file = CreateTemporary(temp, Hooks.Notes);
     if (!file) return false;
     if (Hooks.ShowCopying) Hooks.ShowCopying(Dest);
     for (std::size_t done = 0; done < Data.size();) {
       DWORD piece = static_cast<DWORD>(std::min(kWritePiece, Data.size() - done));
       DWORD written = 0;
-      // A failed write leaves the partial temporary file behind.
-      if (!WriteFile(file.get(), Data.data() + done, piece, &written, nullptr) || written != piece) return false;
+      if (!WriteFile(file.get(), Data.data() + done, piece, &written, nullptr) || written != piece) {
+        file.reset();
+        DiscardTemporary(temp, Hooks.Notes);
+        return false;
+      }
       done += piece;
       if (Hooks.Progress) Hooks.Progress(piece);
     }
   }
   inflated.clear();
   int answer = Hooks.ConfirmOverwrite ? Hooks.ConfirmOverwrite(temp, Dest) : 1;
-  if (answer == 0) return false;
-  if (answer < 0) return true;
+  if (answer <= 0) {
+    // Failed, or the existing file is kept: the new copy is of no use to anyone.
+    DiscardTemporary(temp, Hooks.Notes);
+    return answer < 0;
+  }
   std::optional<foundation::Wow64FsRedirectionOff> native;
   if (Hooks.NativeSystemFolder) native.emplace();
   std::size_t cut = Dest.find_last_of('\\');
-  if (cut != std::string::npos && cut > 0 && !foundation::ForceDirectories(Dest.substr(0, cut)))
+  if (cut != std::string::npos && cut > 0) {
+    // Folders of the 64-bit system folder are the system's, never the run's.
+    if (Hooks.Notes && !Hooks.NativeSystemFolder) Hooks.Notes->NoteFolders(Dest.substr(0, cut));
+    if (!foundation::ForceDirectories(Dest.substr(0, cut))) {
+      native.reset();
+      DiscardTemporary(temp, Hooks.Notes);
+      return false;
+    }
+  }
+  if (Hooks.Notes) Hooks.Notes->NoteDeferred(temp, Dest);
+  const bool placed = foundation::MoveFileOrDelay(Dest, temp, Delayed);
+  native.reset();
+  if (placed && Delayed) return true;  // the temporary file and both notes wait for the restart
+  if (Hooks.Notes) Hooks.Notes->DropDeferred(temp, Dest);
+  if (!placed) {
+    DiscardTemporary(temp, Hooks.Notes);
     return false;
-  return foundation::MoveFileOrDelay(Dest, temp, Delayed);
+  }
+  if (Hooks.Notes) Hooks.Notes->DropTemporary(temp);
+  return true;
 }
 
 }  // namespace engine

@@ -1,6 +1,9 @@
-// Run control of TSetup: the start of a run with its checks, mode changes with the journal, and
-// the end of a silent run. The script run itself is TScriptRun.
+// Run control of TSetup: the start of a run with its checks, mode changes with the journal, the
+// end of a silent run, and each line of the script run with what it owns (TRunNotes). The
+// script run itself is TScriptRun.
 #include <windows.h>
+
+#include <algorithm>
 
 #include "classlib/Application.h"
 #include "classlib/Exception.h"
@@ -48,7 +51,10 @@ bool TSetup::Execute() {
     return false;
   }
   if (setupMode_ != smInstalling) RemoveInstallingPages();
-  if (!PathExists(environment_.ProgramDir + "\\" + dataFile_, false)) {
+  // An uninstall cut after it removed the package data file finishes without it: removing takes
+  // none of the file's bytes.
+  const bool removalResumes = setupMode_ == smUninstalling && journal::KeyExists(JournalKeyOf(smUninstalling));
+  if (!removalResumes && !PathExists(environment_.ProgramDir + "\\" + dataFile_, false)) {
     DisableNext();
     // A silent run shows nothing: it ends with the start-up checks' non-zero code.
     if (silent_) {
@@ -187,6 +193,40 @@ void TSetup::SetMode(int Mode) {
   const std::string newKey = JournalKeyOf(Mode);
   if (oldKey.empty() || newKey.empty()) return;
   if (journal::KeyExists(oldKey) && !journal::KeyExists(newKey)) journal::MoveKey(oldKey, newKey);
+}
+
+TRunNotes TSetup::LineNotes(const std::string& Line) const {
+  return TRunNotes(run_.Running() ? run_.JournalKey() : SetupLogPath(), CreatedKeyPath(productName_, productVersion_),
+                   Line.empty() ? JournalValueName(CmdID()) : Line);
+}
+
+void TSetup::ExecuteLine(const std::string& Line) {
+  TRunNotes notes = LineNotes();
+  bool restartNeeded = false;
+  neverReplaced_ = notes.TakeBack(restartNeeded);
+  if (restartNeeded) SetReboot(true);
+  struct TForget {
+    std::vector<std::string>& list;
+    ~TForget() { list.clear(); }
+  } forget{neverReplaced_};
+  ExecuteCommand(Line);
+  if (setupMode_ == smUninstalling) notes.RemoveCreated();
+}
+
+void TSetup::RollbackBegins(bool LineFailed) {
+  // What the run left to the restart is taken back line by line as the rollback undoes them.
+  SetReboot(false);
+  if (!LineFailed) return;
+  TRunNotes notes = LineNotes();
+  bool restartNeeded = false;
+  notes.TakeBack(restartNeeded);
+  if (restartNeeded) SetReboot(true);
+  notes.RemoveCreated();
+}
+
+bool TSetup::NeverReplaced(const std::string& Dest) const {
+  return std::any_of(neverReplaced_.begin(), neverReplaced_.end(),
+                     [&](const std::string& d) { return lstrcmpiA(d.c_str(), Dest.c_str()) == 0; });
 }
 
 }  // namespace engine

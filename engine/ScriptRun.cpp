@@ -25,7 +25,8 @@ bool TScriptRun::Run(const std::vector<std::string>& Lines, bool AutoRollback) {
   bool backward = runMode == smUninstalling;
   // Every read and write of this run uses the key of the mode it starts in, even after the mode
   // changes (rollback swaps, upgrade-prefix lines).
-  const std::string key = steps_.JournalKey(runMode);
+  key_ = steps_.JournalKey(runMode);
+  const std::string& key = key_;
   const TRunningScope running(running_);
   const int count = static_cast<int>(Lines.size());
   int index = backward ? count : -1;
@@ -55,7 +56,7 @@ bool TScriptRun::Run(const std::vector<std::string>& Lines, bool AutoRollback) {
       journal::Write(key, name, line);
     }
     if (state_ == rsRequested) {
-      state_ = rsRunning;
+      BeginRollback(failed);
       backward = !backward;
       runMode = PartnerMode(runMode);
     }
@@ -67,12 +68,13 @@ bool TScriptRun::Run(const std::vector<std::string>& Lines, bool AutoRollback) {
 void TScriptRun::RollbackAll(const std::vector<std::string>& Lines) {
   // The journal key stays the one the run recorded in.
   const int runMode = steps_.Mode();
-  const std::string key = steps_.JournalKey(runMode);
+  key_ = steps_.JournalKey(runMode);
+  const std::string& key = key_;
   const bool forward = runMode != smUninstalling;
   const int count = static_cast<int>(Lines.size());
   StartRollback();
-  state_ = rsRunning;
   const TRunningScope running(running_);
+  BeginRollback(false);
   for (int k = 0; k < count; ++k) {
     const int index = forward ? count - 1 - k : k;
     steps_.SetMode(PartnerMode(runMode));
@@ -84,6 +86,11 @@ void TScriptRun::RollbackAll(const std::vector<std::string>& Lines) {
     }
     journal::Erase(key, JournalValueName(index));
   }
+}
+
+void TScriptRun::BeginRollback(bool LineFailed) {
+  state_ = rsRunning;
+  if (steps_.RollbackBegins) steps_.RollbackBegins(LineFailed);
 }
 
 }  // namespace engine

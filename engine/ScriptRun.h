@@ -23,6 +23,8 @@ class TScriptRun {
     std::function<void(int Mode)> SetMode;
     // The journal key of a mode; empty for a mode without a name.
     std::function<std::string(int Mode)> JournalKey;
+    // A rollback begins; LineFailed when a failing line (the current one) started it.
+    std::function<void(bool LineFailed)> RollbackBegins;
   };
 
   explicit TScriptRun(TSteps Steps) : steps_(std::move(Steps)) {}
@@ -46,9 +48,14 @@ class TScriptRun {
   // Index of the line being executed (the last one when no run is on); 0 before the first.
   int CurrentIndex() const { return current_; }
   bool Running() const { return running_; }
+  // The journal key of the run that is on, or of the last one.
+  const std::string& JournalKey() const { return key_; }
 
  private:
+  void BeginRollback(bool LineFailed);
+
   TSteps steps_;
+  std::string key_;
   TRollbackState state_ = rsNone;
   int current_ = 0;
   bool running_ = false;

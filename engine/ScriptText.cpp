@@ -238,6 +238,12 @@ std::string JournalKeyPath(std::string_view Product, std::string_view Version, i
   return path;
 }
 
+std::string CreatedKeyPath(std::string_view Product, std::string_view Version) {
+  std::string path(kJournalRoot);
+  path.append(1, '\\').append(Product).append(1, '\\').append(Version).append(1, '\\').append(kCreatedKeyName);
+  return path;
+}
+
 std::string JournalValueName(int Index) {
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, "%.6d", Index);

@@ -155,8 +155,15 @@ int CompareVersions(std::string_view A, std::string_view B);
 
 // The registry key (below HKEY_LOCAL_MACHINE) that holds every journal.
 inline constexpr std::string_view kJournalRoot = "SOFTWARE\\VEMK\\Installer";
+// The key that holds the journal root; removed with the root when nothing else is in it.
+inline constexpr std::string_view kJournalRootParent = "SOFTWARE\\VEMK";
+// Beside the mode keys of a product version: the keys and folders its lines created, kept from
+// the install to the uninstall.
+inline constexpr std::string_view kCreatedKeyName = "Created";
 // The journal key of a product, version and mode: root\Product\Version\ModeName.
 std::string JournalKeyPath(std::string_view Product, std::string_view Version, int Mode);
+// The key of what the lines of a product version created: root\Product\Version\Created.
+std::string CreatedKeyPath(std::string_view Product, std::string_view Version);
 // Journal value name of script line Index: six decimal digits with leading zeros.
 std::string JournalValueName(int Index);
 

@@ -24,8 +24,9 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
     : classlib::TWinControl(Owner),
       environment_(std::move(Environment)),
       macros_(Macros),
-      run_({[this](const std::string& Line) { ExecuteCommand(Line); }, [this] { return setupMode_; },
-            [this](int Mode) { SetMode(Mode); }, [this](int Mode) { return JournalKeyOf(Mode); }}) {
+      run_({[this](const std::string& Line) { ExecuteLine(Line); }, [this] { return setupMode_; },
+            [this](int Mode) { SetMode(Mode); }, [this](int Mode) { return JournalKeyOf(Mode); },
+            [this](bool LineFailed) { RollbackBegins(LineFailed); }}) {
   SetBounds(0, 0, 520, 400);
   frame_ = &classlib::CreateOwned<TSetupUI>(*this, environment_.ProgramFilesDir, environment_.SystemDir);
   frame_->Setup = this;

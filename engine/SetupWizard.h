@@ -19,6 +19,7 @@
 #include "classlib/Graphics.h"
 #include "engine/Package.h"
 #include "engine/ResultCodes.h"
+#include "engine/RunNotes.h"
 #include "engine/ScriptRun.h"
 #include "engine/ScriptText.h"
 #include "engine/SetupProgress.h"
@@ -273,8 +274,11 @@ class TSetup : public classlib::TWinControl {
   std::span<const std::byte> PackageFileData(int Index) const { return package_.FileData(Index); }
   // Writes Data to Dest through a new temporary file named after Temp; see WritePackageFile.
   // NativeSystemFolder: Dest lies in the 64-bit system folder (see IsNativeSystemFile).
+  // Notes: where the temporary file, the folders made and a move left to the restart are noted
+  // (see TRunNotes); unset, the notes of the line being executed.
   bool WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
-                         const std::string& Temp, bool NativeSystemFolder = false);
+                         const std::string& Temp, bool NativeSystemFolder = false,
+                         TOwnershipNotes* Notes = nullptr);
   // True for a package file (by its name) that belongs in the 64-bit system folder, which a 32-bit
   // process under WOW64 reaches only with file-system redirection off: a copy line places such a
   // file, and removes it when uninstalling or rolling back, with the redirection off for that one
@@ -400,6 +404,19 @@ class TSetup : public classlib::TWinControl {
   std::string ProgramFolder() const;
   // The mode's journal key; empty for a mode without a name.
   std::string JournalKeyOf(int Mode) const;
+  // The notes of a line (RunNotes.h) by its journal value name; empty: the line being executed.
+  // They go into the key of the script run that is on, else into the current mode's key.
+  TRunNotes LineNotes(const std::string& Line = {}) const;
+  // A line of the script run: what an earlier attempt of it left is taken back first (and, when
+  // the line is undone now, the operations its forward run left to the restart); undone, it also
+  // removes the empty keys and folders it had created.
+  void ExecuteLine(const std::string& Line);
+  // A rollback begins: it asks for no restart unless one of its own steps must wait for it; a
+  // failing line that started it leaves nothing of its own behind.
+  void RollbackBegins(bool LineFailed);
+  // True when the line being undone never replaced Dest: its copy still waited for the restart,
+  // and taking that back left Dest as it was before the run.
+  bool NeverReplaced(const std::string& Dest) const;
 
   TSetupEnvironment environment_;
   TMacroTable& macros_;
@@ -440,6 +457,8 @@ class TSetup : public classlib::TWinControl {
   std::string nameSuffix_;
   // Set by SignalFinish; the silent wait ends only on it.
   bool finishSignalled_ = false;
+  // The destinations that the line being executed never replaced (see NeverReplaced).
+  std::vector<std::string> neverReplaced_;
 };
 
 }  // namespace engine

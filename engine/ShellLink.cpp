@@ -32,16 +32,20 @@ struct ComScope {
 };
 
 
-// A new empty file in Folder under an unguessable name ending in ".lnk"; empty on failure.
-std::string CreateTemporaryLinkFile(const std::string& Folder) {
+// A new empty file in Folder under an unguessable name ending in ".lnk", noted before it is
+// made; empty on failure.
+std::string CreateTemporaryLinkFile(const std::string& Folder, TOwnershipNotes* Notes) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     std::string suffix = RandomNameSuffix();
     if (suffix.empty()) return {};
     std::string name = Folder + "\\~" + suffix + ".lnk";
+    if (Notes) Notes->NoteTemporary(name);
     foundation::UniqueHandle file(
         CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return name;
-    if (GetLastError() != ERROR_FILE_EXISTS) return {};
+    const DWORD error = GetLastError();
+    if (Notes) Notes->DropTemporary(name);
+    if (error != ERROR_FILE_EXISTS) return {};
   }
   return {};
 }
@@ -50,7 +54,7 @@ std::string CreateTemporaryLinkFile(const std::string& Folder) {
 
 std::string CreateShellLink(const std::string& Folder, const std::string& Name, const std::string& Target,
                             const std::string& Args, const std::string& WorkSource, const std::string& IconFile,
-                            int IconIndex) {
+                            int IconIndex, TOwnershipNotes* Notes) {
   ComScope com;
   ComPtr<IShellLinkA> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.Out())))
@@ -63,15 +67,14 @@ std::string CreateShellLink(const std::string& Folder, const std::string& Name, 
   link.p->SetWorkingDirectory(slash == std::string::npos ? "" : WorkSource.substr(0, slash + 1).c_str());
   link.p->SetIconLocation(IconFile.c_str(), IconIndex);
 
-  std::string temp = CreateTemporaryLinkFile(Folder);
+  std::string temp = CreateTemporaryLinkFile(Folder, Notes);
   if (temp.empty()) return {};
   const std::string final = ChangeFileExt(Folder + "\\" + Name, ".lnk");
-  if (FAILED(file.p->Save(foundation::AnsiToWide(temp).c_str(), FALSE)) ||
-      !MoveFileExA(temp.c_str(), final.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(temp.c_str());
-    return {};
-  }
-  return final;
+  const bool placed = SUCCEEDED(file.p->Save(foundation::AnsiToWide(temp).c_str(), FALSE)) &&
+                      MoveFileExA(temp.c_str(), final.c_str(), MOVEFILE_REPLACE_EXISTING);
+  if (!placed) DeleteFileA(temp.c_str());
+  if (Notes) Notes->DropTemporary(temp);
+  return placed ? final : std::string();
 }
 
 }  // namespace engine

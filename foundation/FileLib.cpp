@@ -114,15 +114,113 @@ bool RunSearch(typename Find::String Dir, std::string_view Mask, bool Recursive,
 // Windows 9x and Win32s defer work to the restart through WININIT.INI; NT through MoveFileEx.
 bool UsesWininit() { return !IsWindowsNT(); }
 
-// Writes Key = Value into the "Rename" section of WININIT.INI in the Windows folder.
-bool WriteWininitRename(const std::wstring& Key, const std::wstring& Value) {
+// WININIT.INI in the Windows folder; empty when the folder is not known.
+std::wstring WininitPath() {
   wchar_t dir[MAX_PATH];
   UINT n = GetWindowsDirectoryW(dir, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
+  if (n == 0 || n >= MAX_PATH) return {};
   std::wstring ini(dir, n);
   if (ini.back() == L'\\') ini.pop_back();
-  ini += L"\\WININIT.INI";
-  return WritePrivateProfileStringW(L"Rename", Key.c_str(), Value.c_str(), ini.c_str()) != 0;
+  return ini + L"\\WININIT.INI";
+}
+
+// Writes Key = Value into the "Rename" section of WININIT.INI in the Windows folder.
+bool WriteWininitRename(const std::wstring& Key, const std::wstring& Value) {
+  const std::wstring ini = WininitPath();
+  return !ini.empty() && WritePrivateProfileStringW(L"Rename", Key.c_str(), Value.c_str(), ini.c_str()) != 0;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+
+// Path as a full path, the form in which the system keeps what it is asked to do at restart.
+std::wstring FullPath(const std::wstring& path) {
+  if (path.empty()) return path;
+  std::vector<wchar_t> full(MAX_PATH);
+  for (;;) {
+    DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0) return path;
+    if (n < full.size()) return std::wstring(full.data(), n);
+    full.resize(n + 1);
+  }
+}
+
+// Removes the last "Rename" entry of WININIT.INI that moves Existing to New ("NUL" = Existing
+// for a deletion). The section allows a key more than once, so it is rewritten whole.
+bool CancelWininitRename(const std::wstring& Existing, const std::wstring& New) {
+  const std::wstring ini = WininitPath();
+  if (ini.empty()) return false;
+  std::vector<wchar_t> section(4096);
+  DWORD n = 0;
+  while ((n = GetPrivateProfileSectionW(L"Rename", section.data(), static_cast<DWORD>(section.size()),
+                                        ini.c_str())) == section.size() - 2)
+    section.resize(section.size() * 2);
+  std::vector<std::wstring> entries;
+  for (const wchar_t* entry = section.data(); *entry; entry += wcslen(entry) + 1) entries.emplace_back(entry);
+  auto matches = [&](const std::wstring& entry) {
+    const std::size_t equals = entry.find(L'=');
+    if (equals == std::wstring::npos) return false;
+    const std::wstring key = entry.substr(0, equals);
+    return (New.empty() ? SamePath(key, L"NUL") : SamePath(FullPath(key), FullPath(New))) &&
+           SamePath(FullPath(entry.substr(equals + 1)), FullPath(Existing));
+  };
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    if (!matches(entries[i])) continue;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+    if (entries.empty()) return WritePrivateProfileStringW(L"Rename", nullptr, nullptr, ini.c_str()) != 0;
+    std::wstring rebuilt;
+    for (const std::wstring& e : entries) rebuilt.append(e).push_back(L'\0');
+    rebuilt.push_back(L'\0');
+    return WritePrivateProfileSectionW(L"Rename", rebuilt.c_str(), ini.c_str()) != 0;
+  }
+  return true;
+}
+
+// Removes the last pair of PendingFileRenameOperations that moves Existing to New (deletes it
+// when New is empty). The value is a list of pairs of "\??\" paths, each ended by a zero; the
+// target of a deletion is empty, and a target that replaces is marked with a leading "!".
+bool CancelPendingRename(const std::wstring& Existing, const std::wstring& New) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0,
+                    KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    return false;
+  constexpr const wchar_t* kValue = L"PendingFileRenameOperations";
+  DWORD type = 0, size = 0;
+  LONG status = RegQueryValueExW(key, kValue, nullptr, &type, nullptr, &size);
+  std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
+  if (status == ERROR_SUCCESS)
+    status = RegQueryValueExW(key, kValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+  bool ok = status == ERROR_FILE_NOT_FOUND;
+  if (status == ERROR_SUCCESS) {
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    const wchar_t* end = data.data() + size / sizeof(wchar_t);
+    for (const wchar_t* p = data.data(); p < end && *p;) {
+      std::wstring source = p;
+      p += source.size() + 1;
+      std::wstring target = p < end ? p : L"";
+      p += target.size() + 1;
+      pairs.emplace_back(std::move(source), std::move(target));
+    }
+    auto listed = [](std::wstring path) {
+      if (!path.empty() && path[0] == L'!') path.erase(0, 1);
+      if (path.rfind(L"\\??\\", 0) == 0) path.erase(0, 4);
+      return path;
+    };
+    ok = true;
+    for (std::size_t i = pairs.size(); i-- > 0;) {
+      if (!SamePath(listed(pairs[i].first), FullPath(Existing)) || !SamePath(listed(pairs[i].second), FullPath(New)))
+        continue;
+      pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
+      std::wstring rebuilt;
+      for (const auto& [source, target] : pairs) rebuilt.append(source).append(1, L'\0').append(target).append(1, L'\0');
+      rebuilt.push_back(L'\0');
+      ok = pairs.empty() ? RegDeleteValueW(key, kValue) == ERROR_SUCCESS
+                         : RegSetValueExW(key, kValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(rebuilt.data()),
+                                          static_cast<DWORD>(rebuilt.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+      break;
+    }
+  }
+  RegCloseKey(key);
+  return ok;
 }
 
 bool IsFolder(DWORD attributes) {
@@ -318,6 +416,11 @@ bool DeleteFileNow(const std::string& Path) {
 }
 
 bool DeleteAtRestart(const std::string& Path) { return DeleteAtRestartW(AnsiToWide(Path)); }
+
+bool CancelAtRestart(const std::string& ExistingName, const std::string& NewName) {
+  const std::wstring existing = AnsiToWide(ExistingName), renamed = AnsiToWide(NewName);
+  return UsesWininit() ? CancelWininitRename(existing, renamed) : CancelPendingRename(existing, renamed);
+}
 
 bool MoveFileOrDelay(const std::string& NewName, const std::string& ExistingName, bool& Delayed) {
   return MoveFileOrDelayW(AnsiToWide(NewName), AnsiToWide(ExistingName), Delayed);

@@ -82,6 +82,12 @@ bool DeleteFileNow(const std::string& Path);
 // moved there by an operation scheduled before). True when scheduled.
 bool DeleteAtRestart(const std::string& Path);
 
+// Takes back the last operation scheduled for the next restart that moves ExistingName onto
+// NewName, or deletes ExistingName when NewName is empty (the entry of PendingFileRenameOperations,
+// or of WININIT.INI on Windows 9x). True when no such operation is left, also when there was
+// none; false when the list could not be read or written.
+bool CancelAtRestart(const std::string& ExistingName, const std::string& NewName);
+
 // Moves ExistingName onto NewName (replacing it on NT, copying across volumes). When that fails
 // now, schedules the move for the next restart and sets Delayed. True when the file was moved or
 // its move was scheduled; false when ExistingName names no file.

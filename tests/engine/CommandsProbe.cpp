@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/Journal.h"
+#include "engine/RunNotes.h"
 #include "engine/SetupWizard.h"
 
 namespace {
@@ -88,6 +88,6 @@ int main(int argc, char** argv) {
   };
   const bool ok = setup.RunScript() && setup.RollbackState() == 0;
   // A run that ends, done or rolled back, leaves no journal, as the install run does.
-  engine::journal::DeleteProductJournals(setup.ProductName());
+  engine::EndProductJournals(setup.ProductName());
   return ok ? 0 : 1;
 }

@@ -116,7 +116,8 @@ TEST_F(PackageWriter, NeverReusesAnExistingTemporaryName) {
   EXPECT_EQ(Read(dest), "new");
 }
 
-// The overwrite question sees the new copy under its temporary name; its answer decides.
+// The overwrite question sees the new copy under its temporary name; its answer decides. A copy
+// that is not put in place is deleted again: nothing else could ever find it.
 TEST_F(PackageWriter, OverwriteQuestionDecides) {
   std::string dest = (dir / "v.dll").string();
   struct Case {
@@ -125,7 +126,7 @@ TEST_F(PackageWriter, OverwriteQuestionDecides) {
     const char* DestAfter;
     std::size_t TempLeft;
   };
-  const Case cases[] = {{1, true, "new", 0}, {-1, true, "old", 1}, {0, false, "old", 1}};
+  const Case cases[] = {{1, true, "new", 0}, {-1, true, "old", 0}, {0, false, "old", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Answer);
     fs::remove_all(dir / "temp");
@@ -157,6 +158,69 @@ TEST_F(PackageWriter, DestinationInUseIsReplacedAtRestart) {
   EXPECT_TRUE(delayed);
   EXPECT_EQ(Read(dest), "old");
   ASSERT_EQ(TempFiles().size(), 1u);
+}
+
+// What the writer tells its run, each before it happens: the temporary file before it exists, the
+// folders before they are made, the move before it may be left to the restart; and what it takes
+// back once it is done. A copy left to the restart keeps its notes; a failed one keeps none.
+class NotesRecorder final : public engine::TOwnershipNotes {
+ public:
+  void NoteTemporary(const std::string& Path) override {
+    calls.push_back("temp " + fs::path(Path).filename().string() + (fs::exists(Path) ? " (exists)" : ""));
+  }
+  void DropTemporary(const std::string& Path) override {
+    calls.push_back("drop temp " + fs::path(Path).filename().string() + (fs::exists(Path) ? " (exists)" : ""));
+  }
+  void NoteDeferred(const std::string& Source, const std::string& Target) override {
+    calls.push_back("deferred " + fs::path(Source).filename().string() + " " + fs::path(Target).filename().string());
+  }
+  void DropDeferred(const std::string& Source, const std::string& Target) override {
+    calls.push_back("drop deferred " + fs::path(Source).filename().string() + " " +
+                    fs::path(Target).filename().string());
+  }
+  void NoteFolders(const std::string& Folder) override {
+    calls.push_back("folders " + fs::path(Folder).filename().string() + (fs::exists(Folder) ? " (exists)" : ""));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST_F(PackageWriter, TellsTheRunWhatItMakesBeforeItMakesIt) {
+  NotesRecorder notes;
+  hooks.Notes = &notes;
+  bool delayed = false;
+  std::string placedTemp;
+  hooks.ConfirmOverwrite = [&](const std::string& newFile, const std::string&) {
+    placedTemp = fs::path(newFile).filename().string();
+    return 1;
+  };
+  ASSERT_TRUE(WritePackageFile(Bytes(std::string("new")), false, (dir / "sub" / "a.dll").string(), temp, hooks, delayed));
+  const std::vector<std::string> placed = {"temp " + placedTemp, "folders sub", "deferred " + placedTemp + " a.dll",
+                                           "drop deferred " + placedTemp + " a.dll", "drop temp " + placedTemp};
+  EXPECT_EQ(notes.calls, placed);
+
+  // Left to the restart: the temporary file and both notes stay.
+  notes.calls.clear();
+  const std::string busy = (dir / "sub" / "a.dll").string();
+  HANDLE lock = CreateFileA(busy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(WritePackageFile(Bytes(std::string("newer")), false, busy, temp, hooks, delayed));
+  CloseHandle(lock);
+  EXPECT_TRUE(delayed);
+  const std::vector<std::string> waiting = {"temp " + placedTemp, "folders sub (exists)",
+                                            "deferred " + placedTemp + " a.dll"};
+  EXPECT_EQ(notes.calls, waiting);
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{placedTemp});
+
+  // A destination whose folder cannot be made: the temporary file goes, and its note with it.
+  notes.calls.clear();
+  fs::remove_all(dir / "temp");
+  fs::create_directories(dir / "temp");
+  std::ofstream(dir / "file") << "a file, not a folder";
+  EXPECT_FALSE(WritePackageFile(Bytes(std::string("new")), false, (dir / "file" / "b.dll").string(), temp, hooks,
+                                delayed));
+  const std::vector<std::string> failed = {"temp " + placedTemp, "folders file (exists)", "drop temp " + placedTemp};
+  EXPECT_EQ(notes.calls, failed);
+  EXPECT_TRUE(TempFiles().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Journal.h"
+#include "engine/ScriptText.h"
 #include "foundation/RegLib.h"
 #include "foundation/WinLib.h"
 #include "tests/engine/MsiStandin.h"
@@ -41,7 +42,9 @@ TEST(WizardInteractive, AUserInstallsAndTheInstalledCopyRemovesTheProduct) {
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", ""),
             "\"" + dir + "\\DemoSetup.exe\" /u");
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "DisplayIcon", ""), dir + "\\DemoSetup.exe,0");
-  EXPECT_FALSE(engine::journal::KeyExists("SOFTWARE\\VEMK\\Installer\\Demo Suite"));
+  // The run's journal is gone; what the install created is kept for the uninstall.
+  EXPECT_FALSE(engine::journal::KeyExists("SOFTWARE\\VEMK\\Installer\\Demo Suite\\1.0.0.0\\Installing"));
+  EXPECT_TRUE(engine::journal::KeyExists(engine::CreatedKeyPath("Demo Suite", "1.0.0.0")));
 
   // The repair wizard shows the Modify page (labelled by the system installer's texts); leaving
   // it with Cancel changes nothing.
@@ -69,7 +72,7 @@ TEST(WizardInteractive, AUserInstallsAndTheInstalledCopyRemovesTheProduct) {
   EXPECT_FALSE(Exists(dir + "\\readme.txt"));
   EXPECT_FALSE(Exists(dir + "\\data\\tool.dat"));
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", "none"), "none");
-  EXPECT_FALSE(engine::journal::KeyExists("SOFTWARE\\VEMK\\Installer\\Demo Suite"));
+  EXPECT_FALSE(engine::journal::KeyExists("SOFTWARE\\VEMK"));
   EXPECT_TRUE(Exists(foundation::GetWindowsDir() + "\\Demo Suite1.0.0.0"));  // the restart marker
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Journal.h"
+#include "engine/ScriptText.h"
 #include "foundation/RegLib.h"
 #include "foundation/WinLib.h"
 #include "tests/engine/WizardDemoRun.h"
@@ -55,7 +56,9 @@ TEST(WizardSilent, ASuccessfulRunInstallsEverythingAndEndsWithZero) {
   EXPECT_EQ(ReadFileText(dir + "\\Setup.bin").size(), 6000u);
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", ""),
             "\"" + dir + "\\DemoSetup.exe\" /u");
-  EXPECT_FALSE(engine::journal::KeyExists("SOFTWARE\\VEMK\\Installer\\Demo Suite"));
+  // The run's journal is gone; what the install created is kept for the uninstall.
+  EXPECT_FALSE(engine::journal::KeyExists("SOFTWARE\\VEMK\\Installer\\Demo Suite\\1.0.0.0\\Installing"));
+  EXPECT_TRUE(engine::journal::KeyExists(engine::CreatedKeyPath("Demo Suite", "1.0.0.0")));
 
   // The installed copy removes the product again, silently.
   RunResult u = RunProgram("\"" + dir + "\\DemoSetup.exe\" /u /s", {}, kBoundMs, [](const PROCESS_INFORMATION&) {});
@@ -65,6 +68,7 @@ TEST(WizardSilent, ASuccessfulRunInstallsEverythingAndEndsWithZero) {
   EXPECT_FALSE(Exists(dir + "\\readme.txt"));
   EXPECT_FALSE(Exists(dir + "\\Setup.bin"));
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", "none"), "none");
+  EXPECT_FALSE(engine::journal::KeyExists("SOFTWARE\\VEMK"));
   // The running copy could only be removed at the next restart: the silent run chose to restart
   // later, so the marker is there and a new run is refused until then.
   EXPECT_TRUE(Exists(RebootMarker()));

@@ -114,6 +114,40 @@ TEST_F(FileLibNt, MovesNowOrAtRestart) {
   EXPECT_FALSE(MoveFileOrDelay(Narrow(dir / L"e"), Narrow(dir / L"d"), delayed));
 }
 
+// What was scheduled for the restart can be taken back, one operation at a time, the latest
+// matching one first; other programs' operations stay as they are.
+TEST_F(FileLibNt, CancelsOneScheduledOperation) {
+  const auto before = PendingRestartOperations();
+  WriteFile(dir / L"busy.dll", "old");
+  WriteFile(dir / L"new.dll", "new");
+  LockedFile lock(dir / L"busy.dll");
+  bool delayed = false;
+  ASSERT_TRUE(MoveFileOrDelay(Narrow(dir / L"busy.dll"), Narrow(dir / L"new.dll"), delayed));
+  ASSERT_TRUE(delayed);
+  ASSERT_TRUE(DeleteFileOrFolderExW(dir / L"busy.dll", delayed));
+  ASSERT_TRUE(foundation::DeleteAtRestart(Narrow(dir / L"other.dll")));
+  ASSERT_TRUE(foundation::DeleteAtRestart(Narrow(dir / L"other.dll")));
+
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"new.dll"), Narrow(dir / L"busy.dll")));
+  EXPECT_FALSE(Pending(dir / L"new.dll", dir / L"busy.dll"));
+  EXPECT_TRUE(Pending(dir / L"busy.dll", L""));
+  // Of two equal operations one goes, and then the other.
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"other.dll"), ""));
+  EXPECT_TRUE(Pending(dir / L"other.dll", L""));
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"other.dll"), ""));
+  EXPECT_FALSE(Pending(dir / L"other.dll", L""));
+  // A deletion is not a move of the same file, and what is not there is taken back already.
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"busy.dll"), Narrow(dir / L"elsewhere.dll")));
+  EXPECT_TRUE(Pending(dir / L"busy.dll", L""));
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"never.dll"), ""));
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"busy.dll"), ""));
+  EXPECT_EQ(PendingRestartOperations(), before);
+  // The files themselves are as they were.
+  lock.Close();
+  EXPECT_EQ(ReadFile(dir / L"busy.dll"), "old");
+  EXPECT_EQ(ReadFile(dir / L"new.dll"), "new");
+}
+
 // The restart carries out what was scheduled: Wine's "wineboot -r" runs the pending operations.
 TEST_F(FileLibNt, RestartCarriesOutScheduledWork) {
   WriteFile(dir / L"old.dll", "old");
@@ -439,6 +473,17 @@ TEST_F(FileLib9x, DeferredDeleteAndMoveGoToWininit) {
   // A deletion at restart of a name that does not exist yet is written all the same.
   EXPECT_TRUE(foundation::DeleteAtRestart(Narrow(dir / L"later.dll")));
   EXPECT_EQ(Entry(L"NUL"), dir / L"later.dll");
+
+  // Taken back one at a time; the section goes with its last entry.
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"new.dll"), Narrow(dir / L"busy.dll")));
+  EXPECT_EQ(Entry(dir / L"busy.dll"), L"");
+  EXPECT_EQ(Entry(L"NUL"), dir / L"later.dll");
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"later.dll"), Narrow(dir / L"x.dll")));
+  EXPECT_EQ(Entry(L"NUL"), dir / L"later.dll");
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"later.dll"), ""));
+  EXPECT_EQ(Entry(L"NUL"), L"");
+  wchar_t section[64] = L"x";
+  EXPECT_EQ(GetPrivateProfileSectionW(L"Rename", section, 64, ini.c_str()), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+// What one line of a run owns besides its effect, noted in the registry before it is made so a
+// run cut at any instant knows it afterwards:
+//   "<line>-temp"      files of the line that are not in their place: temporary files being
+//                      written or waiting for a restart to move them, files moved aside
+//   "<line>-deferred"  operations the line left to the next restart, "source|target" each (an
+//                      empty target deletes the source)
+// both beside the line's value in the run's journal key, and
+//   "<line>-keys"      registry keys the line created, with their root name ("HKEY_...\path")
+//   "<line>-folders"   folders the line created
+// in the product version's key of created things (CreatedKeyPath), which outlives the run: the
+// uninstall, long after the install's journal is gone, removes what the install created.
+// "<line>" is the line's journal value name; "999999" stands for the copies of the program and
+// the package data file.
+#pragma once
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/RunOwnership.h"
+
+namespace engine {
+
+class TRunNotes final : public TOwnershipNotes {
+ public:
+  TRunNotes(std::string JournalKey, std::string CreatedKey, std::string Line);
+
+  void NoteTemporary(const std::string& Path) override;
+  void DropTemporary(const std::string& Path) override;
+  void NoteDeferred(const std::string& Source, const std::string& Target) override;
+  void DropDeferred(const std::string& Source, const std::string& Target) override;
+  void NoteFolders(const std::string& Folder) override;
+  // The keys of Path below Root (named RootName, as a script writes it) that do not exist yet
+  // are about to be made.
+  void NoteKeys(HKEY Root, const std::string& RootName, const std::string& Path);
+
+  // The file operations of FileLib that may leave their work to the restart, each noted before
+  // it runs and forgotten again when it did not need the restart.
+  bool MoveFileOrDelay(const std::string& NewName, const std::string& ExistingName, bool& Delayed);
+  bool DeleteFileOrFolderEx(const std::string& Path, bool& Delayed);
+  bool DeleteAtRestart(const std::string& Path);
+
+  // Takes back what the line's notes name, before the line runs again or is undone: cancels the
+  // operations it left to the restart and deletes its files that are not in their place. The
+  // deletion of a file the line moved aside stays for the restart while that file is there or a
+  // move that stays brings it there, as does an operation that cannot be cancelled
+  // (RestartNeeded is then true). Returns the destinations of copies that still waited for the
+  // restart, or were cut before their move: the line never replaced them.
+  std::vector<std::string> TakeBack(bool& RestartNeeded);
+  // Removes the keys and folders the line created that are empty now, deepest first, and
+  // forgets them. Nothing that existed before the line ran is among them.
+  void RemoveCreated();
+
+ private:
+  std::string Name(std::string_view Kind) const { return line_ + "-" + std::string(Kind); }
+  void AddCreated(std::string_view Kind, const std::vector<std::string>& Items);
+
+  std::string journal_;
+  std::string created_;
+  std::string line_;
+};
+
+// The end of the journals of Product (every version and mode), when the wizard ends: the files
+// their notes name that no restart waits for are deleted, then the journals themselves
+// (journal::DeleteProductJournals).
+void EndProductJournals(std::string_view Product);
+
+}  // namespace engine
+#endif

@@ -1,0 +1,223 @@
+// What a run owns besides its effects, against the prefix's real registry, files and restart
+// list: undoing a line removes the keys and folders it created, never one that was there
+// before; taking a line back cancels what it left to the restart and deletes its files that are
+// not in their place; the end of the journal deletes the stray ones but not those a restart
+// still needs.
+#include "engine/RunNotes.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "CommandsTestSupport.h"
+#include "engine/Journal.h"
+#include "foundation/FileLib.h"
+#include "foundation/RegLib.h"
+
+namespace {
+
+using namespace commandtest;
+
+std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+// True when an operation of the restart list moves Source to Target (deletes it: Target "").
+bool Pending(const std::string& source, const std::string& target) {
+  DWORD type = 0;
+  std::string data;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ,
+                    &key))
+    return false;
+  char buffer[65536];
+  DWORD size = sizeof(buffer);
+  const bool read = RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, &type,
+                                     reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  if (!read) return false;
+  std::vector<std::string> items;
+  for (const char* p = buffer; p < buffer + size; p += items.back().size() + 1) items.emplace_back(p);
+  auto listed = [](std::string path) {
+    if (!path.empty() && path[0] == '!') path.erase(0, 1);
+    if (path.rfind("\\??\\", 0) == 0) path.erase(0, 4);
+    return path;
+  };
+  for (std::size_t i = 0; i + 1 < items.size(); i += 2)
+    if (lstrcmpiA(listed(items[i]).c_str(), source.c_str()) == 0 &&
+        lstrcmpiA(listed(items[i + 1]).c_str(), target.c_str()) == 0)
+      return true;
+  return false;
+}
+
+bool KeyExists(const std::string& path) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+// Files of the engine's temporary folder that hold Name in their name.
+std::vector<std::string> TempFilesOf(const engine::TSetup& setup, const std::string& name) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((setup.TempDir() + name + "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do found.push_back(data.cFileName);
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  return found;
+}
+
+class RunNotes : public ::testing::Test, public CommandFixture {
+ protected:
+  RunNotes() : CommandFixture(TestName()) {}
+  void TearDown() override {
+    if (setup) engine::EndProductJournals(setup->ProductName());
+    foundation::DeleteRegKey(HKEY_CURRENT_USER, "Software\\NotesTest");
+  }
+  // A product of its own for each test: its own journal and record of created things.
+  void MakeProduct(const std::vector<PackageFile>& files, const std::vector<std::string>& lines,
+                   std::vector<std::string> args = {}) {
+    setup.reset();  // its loader holds the package data file that Make writes anew
+    Make(files, lines, std::move(args));
+    setup->SetProductName("Notes" + TestName());
+    setup->SetAutoRoolback(true);
+    setup->Macros().Add("{D}", dir.Path());
+  }
+};
+
+// Lines that create keys and folders, then a failing line: the rollback removes what the lines
+// created, deepest first, and leaves what was there before, empty or not. The uninstall of the
+// same lines after a full install does the same.
+TEST_F(RunNotes, UndoingALineRemovesOnlyTheKeysAndFoldersItCreated) {
+  const std::vector<std::string> lines = {
+      "DIR:{D}\\existing\\new\\deeper",
+      "REG:HKEY_CURRENT_USER\\Software\\NotesTest\\Existing,V,1,x",
+      "REG:HKEY_CURRENT_USER\\Software\\NotesTest\\New\\Deep,V,1,y",
+      "REG:HKEY_CURRENT_USER\\Software\\NotesTest\\Alone\\Key",
+  };
+  for (const bool uninstall : {false, true}) {
+    SCOPED_TRACE(uninstall ? "uninstall" : "rollback");
+    ASSERT_TRUE(CreateDirectoryA(Path("existing").c_str(), nullptr));
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\NotesTest\\Existing", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    std::vector<std::string> script = lines;
+    if (!uninstall) script.push_back("REG:HKCU\\Fails");  // no root name: fails, and the run rolls back
+    MakeProduct({}, script);
+    ASSERT_TRUE(setup->RunScript());
+    if (uninstall) {
+      ASSERT_TRUE(Exists(Path("existing\\new\\deeper")));
+      ASSERT_TRUE(KeyExists("Software\\NotesTest\\New\\Deep"));
+      engine::EndProductJournals(setup->ProductName());  // as Finish does
+      const std::string product = setup->ProductName();
+      MakeProduct({}, script, {"/u"});
+      setup->SetProductName(product);
+      ASSERT_TRUE(setup->RunScript());
+    } else {
+      EXPECT_EQ(setup->RollbackState(), engine::rsRunning);
+    }
+    EXPECT_TRUE(Exists(Path("existing")));
+    EXPECT_FALSE(Exists(Path("existing\\new")));
+    EXPECT_TRUE(KeyExists("Software\\NotesTest\\Existing"));
+    EXPECT_FALSE(KeyExists("Software\\NotesTest\\New"));
+    EXPECT_FALSE(KeyExists("Software\\NotesTest\\Alone"));
+    // NotesTest held Existing before the run, so it was not the run's.
+    EXPECT_TRUE(KeyExists("Software\\NotesTest"));
+    engine::EndProductJournals(setup->ProductName());
+    EXPECT_FALSE(engine::journal::KeyExists(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0")));
+    RemoveDirectoryA(Path("existing").c_str());
+    foundation::DeleteRegKey(HKEY_CURRENT_USER, "Software\\NotesTest");
+  }
+}
+
+// A copy onto a file that another program holds open waits for the restart; a later line fails:
+// the rollback takes the waiting copy back and leaves the held file as it was, and the run asks
+// for no restart.
+TEST_F(RunNotes, RollbackCancelsTheCopyThatWaitedForTheRestart) {
+  const std::string dest = Path("held.txt");
+  WriteText(dest, "old");
+  MakeProduct({{"held.txt", "new"}}, {"CPY:held.txt {D}\\held.txt", "REG:HKCU\\Fails"});
+  HANDLE lock = CreateFileA(dest.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  std::vector<std::string> waiting;
+  setup->OnAfterCopy = [&](classlib::TObject*, int, const std::string&) {
+    waiting = TempFilesOf(*setup, "held.txt~");
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_TRUE(Pending(setup->TempDir() + waiting[0], dest));
+    EXPECT_TRUE(setup->Reboot());
+  };
+  ASSERT_TRUE(setup->RunScript());
+  CloseHandle(lock);
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_FALSE(Pending(setup->TempDir() + waiting[0], dest));
+  EXPECT_TRUE(TempFilesOf(*setup, "held.txt").empty());
+  EXPECT_EQ(ReadText(dest), "old");
+  EXPECT_FALSE(setup->Reboot());
+}
+
+// An uninstall moves a file in use aside at the restart; a later line fails: the rollback takes
+// both restart operations back, installs the file again (held still: it waits for the restart,
+// the undo step's own), and nothing of the removal is left to the restart.
+TEST_F(RunNotes, RollbackOfAnUninstallCancelsItsRemovalsAtRestart) {
+  const std::string dest = Path("kept.txt");
+  const std::vector<std::string> lines = {"REG:[HKEY_CURRENT_USER\\Software\\NotesTest,V,1,x;HKCU\\Fails]",
+                                          "CPY:kept.txt {D}\\kept.txt"};
+  MakeProduct({{"kept.txt", "content"}}, lines);
+  ASSERT_TRUE(setup->RunScript());
+  ASSERT_EQ(ReadText(dest), "content");
+  engine::EndProductJournals(setup->ProductName());
+  const std::string product = setup->ProductName();
+  MakeProduct({{"kept.txt", "content"}}, lines, {"/u"});
+  setup->SetProductName(product);
+  HANDLE lock = CreateFileA(dest.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(setup->RunScript());
+  CloseHandle(lock);
+  EXPECT_EQ(setup->RollbackState(), engine::rsRunning);
+  EXPECT_EQ(ReadText(dest), "content");
+  // The reinstalled copy waits for the restart; nothing moves the file aside or deletes it then.
+  const std::vector<std::string> temps = TempFilesOf(*setup, "kept.txt~");
+  ASSERT_EQ(temps.size(), 1u);
+  EXPECT_TRUE(Pending(setup->TempDir() + temps[0], dest));
+  EXPECT_TRUE(setup->Reboot());
+  ASSERT_TRUE(Restart());
+  EXPECT_EQ(ReadText(dest), "content");
+  EXPECT_TRUE(TempFilesOf(*setup, "kept.txt").empty());
+}
+
+// The end of the journal deletes the temporary files that its notes name, except one that a
+// restart is still to move into place.
+TEST_F(RunNotes, EndOfTheJournalDeletesStrayFilesButNotThoseWaitingForTheRestart) {
+  MakeProduct({}, {});
+  const std::string key = engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling);
+  engine::TRunNotes notes(key, engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000003");
+  const std::string stray = Path("stray~0123"), waiting = Path("waiting~4567"), target = Path("target.txt");
+  notes.NoteTemporary(stray);
+  notes.NoteTemporary(waiting);
+  WriteText(stray, "x");
+  WriteText(waiting, "y");
+  WriteText(target, "old");
+  HANDLE lock = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  bool delayed = false;
+  ASSERT_TRUE(notes.MoveFileOrDelay(target, waiting, delayed));
+  CloseHandle(lock);
+  ASSERT_TRUE(delayed);
+  notes.NoteFolders(Path("made\\deeper"));
+  engine::EndProductJournals(setup->ProductName());
+  EXPECT_FALSE(Exists(stray));
+  EXPECT_TRUE(Exists(waiting));
+  EXPECT_TRUE(Pending(waiting, target));
+  EXPECT_FALSE(engine::journal::KeyExists(key));
+  // The record of what the line created stays for the uninstall.
+  const std::vector<std::string> folders = {Path("made\\deeper"), Path("made")};
+  EXPECT_EQ(
+      engine::journal::ReadList(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000003-folders"),
+      folders);
+  EXPECT_TRUE(foundation::CancelAtRestart(waiting, target));
+  engine::journal::WriteList(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000003-folders", {});
+}
+
+}  // namespace
