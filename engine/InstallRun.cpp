@@ -197,11 +197,25 @@ bool TSetup::RemoveInstalled() {
   if (!RunScript() || RollbackState() != rsNone) return false;
   const std::string dir = GetInstallDir() + "\\";
   RemoveFile(dir + dataFile_);
-  RemoveFile(dir + FileNamePart(program));
+  RemoveProgramCopy(dir + FileNamePart(program));
   RemoveFolders(FolderPart(program), 2);
   // Folders that the copies of the install made, once empty.
   LineNotes(kCopiedMark).RemoveCreated();
   return true;
+}
+
+void TSetup::RemoveProgramCopy(const std::string& Path) {
+  // The copy is the running program when the uninstall entry started it. It is not moved aside:
+  // it stays where the entry finds it until the restart deletes it, so an uninstall cut from
+  // here on can be run again from it. What an earlier attempt left to the restart goes first.
+  TRunNotes notes = LineNotes(kCopiedMark);
+  bool restartNeeded = false;
+  notes.TakeBack(restartNeeded);
+  if (!foundation::DeleteFileNow(Path)) {
+    notes.DeleteAtRestart(Path);
+    SetReboot(true);
+  }
+  if (OnAfterDelete) OnAfterDelete(this, CmdID(), Path, false);
 }
 
 void TSetup::EndInstallRun() {

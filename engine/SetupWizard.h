@@ -375,6 +375,8 @@ class TSetup : public classlib::TWinControl {
   bool CopyInstalledFiles(HANDLE Program, std::vector<std::byte>& Block);
   static std::string TwoDigitTime();
   bool RemoveInstalled();
+  // Deletes the installed copy of the program, or leaves its deletion to the restart.
+  void RemoveProgramCopy(const std::string& Path);
   void EndInstallRun();
   bool AskForRestart();
   // The rest of the completion, on the wizard (SetupWizardFrame.cpp).

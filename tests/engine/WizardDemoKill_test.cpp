@@ -55,7 +55,6 @@ std::vector<KillCase> Cases() {
       {"PackageTempAppears", kInstall, TKillEvent::Appears(temp, "Setup.bin~*")},
       {"PackageTempMoved", kInstall, TKillEvent::Leaves(temp, "Setup.bin~*")},
       {"InstalledCopiesRecorded", kInstall, Journal("Installing", "999999")},
-      {"InstallPageRecorded", kInstall, Journal("Installing", "Install")},
       // The removal: each file as it goes.
       {"ReadmeRemoved", kUninstall, TKillEvent::Leaves(dir, "readme.txt")},
       {"ToolRemoved", kUninstall, TKillEvent::Leaves(dir + "\\data", "tool.dat")},

@@ -24,6 +24,8 @@ struct TKillEvent {
   std::string Pattern;
   // ValueWritten: the value Name of Root\Key, as this process's registry view sees it. The key
   // need not exist yet: Watched, an existing key above it, is watched with its whole subtree.
+  // The value is looked for at each change notified, so one that is deleted again at once (within
+  // the watcher's wake-up) can be missed: watch values that stay.
   HKEY Root = nullptr;
   std::string Watched;
   std::string Key;
