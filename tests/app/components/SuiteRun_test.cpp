@@ -88,17 +88,6 @@ void RunWhole(TSetup& Setup) {
 const prefixstate::TAllowList& ExpectedRemainder() {
   static const prefixstate::TAllowList list = {
       {"file C:\\SuiteStandinRuns.log", "the stand-in programs' log of their starts (checked above)"},
-      {"reg HKU\\*\\Software\\Authentec*",
-       "the user's navigation keys: the lines wrote values into them, and uninstalling deletes values"},
-      {"reg HKLM\\Software\\*Authentec*", "the machine's navigation key, likewise"},
-      {"reg HKLM\\Software\\*Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Notify*",
-       "the Winlogon notification key, likewise"},
-      {"reg HKLM\\Software\\*Microsoft\\Internet Explorer\\Extensions",
-       "the parent of the browser extension key: the key-only line removes its own key only"},
-      {"reg HKLM\\Software\\*Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
-       "the shared-file counters' key, made by the first count, empty once every count is gone"},
-      {"reg HKLM\\Software\\*VEMK", "the parent of the journal's root, left empty"},
-      {"reg HKLM\\Software\\*Ysel", "the maker's key above the product key, left empty"},
       {"reg HKLM\\System\\CurrentControlSet\\Control\\Session Manager : \"PendingFileRenameOperations\"",
        "the install folder's removal at the restart, scheduled by each system unit's DIR line, which "
        "runs while the folder still holds the files of the units undone after it (the end of the run "
