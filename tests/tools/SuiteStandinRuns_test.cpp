@@ -61,7 +61,11 @@ TEST(SuiteStandinRuns, ProgramsLogTheirCommandLineAndBehaveAsTheirKind) {
       EXPECT_EQ(code, 0u);
       continue;
     }
-    // A resident program runs until it is ended.
+    // A resident program runs until it is ended: it has logged its start, and it is still running
+    // a while later. Ended before its line is written, it would leave the log a line short.
+    EXPECT_TRUE(standintest::WaitUntil([&] {
+      return standintest::ReadWholeFile(STANDIN_RUN_LOG) == expectedLog;
+    })) << "no line logged";
     EXPECT_EQ(WaitForSingleObject(process.get(), 500), static_cast<DWORD>(WAIT_TIMEOUT));
     TerminateProcess(process.get(), 0);
     WaitForSingleObject(process.get(), 30000);
