@@ -228,12 +228,14 @@ TEST_F(Commands, DestinationHeldByARunningProgram) {
   const std::string dest = Path("held.dll");
   WriteText(dest, "old");
   const std::string ready = Path("held.ready");
-  ASSERT_EQ(Exec("RUN:\"" + child + "\" hold " + dest + " 1500 " + ready + ",0"), 0);
-  // The program makes the ready file once it holds the destination; a loaded machine may be slow.
+  ASSERT_EQ(Exec("RUN:\"" + child + "\" hold " + dest + " 30000 " + ready + ",0"), 0);
+  // The program makes the ready file once it holds the destination, and holds it until the file
+  // is deleted again: however slow a loaded machine, the copy meets the destination held.
   for (int i = 0; i < 300 && !Exists(ready); ++i) Sleep(100);
   ASSERT_TRUE(Exists(ready)) << "the program never held " << dest;
   EXPECT_EQ(Exec("CPY:a.dll " + dest), 0);
   EXPECT_TRUE(setup->Reboot());
+  DeleteFileA(ready.c_str());
   std::string after;
   for (int i = 0; i < 300 && (after = ReadText(dest)).empty(); ++i) Sleep(100);  // until the program ends
   EXPECT_EQ(after, "old");
@@ -284,18 +286,26 @@ TEST_F(Commands, RunStartsProgramsAndWaits) {
     std::string Args;
     std::vector<int> Codes;
   };
+  // "+MS" stands for the tick count MS milliseconds after the command starts: the program ends then
+  // (or at once when it starts later), so a slow start on a loaded machine cannot make it late.
   const Case cases[] = {
       {" exit 7", {7}},
       {" exit 3,-1", {3}},
       {" sleep 3000 5,0", {259}},          // not waited for: still running
-      {" sleep 1500 4,2", {4}},            // two seconds are two full seconds of waiting
+      {" until +1500 4,2", {4}},           // two seconds are two full seconds of waiting
       {" sleep 3000 4,1", {}},             // the wait ends before the program: no exit code
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
     codes.clear();
     setup->ResultCode = 42;
-    EXPECT_EQ(Exec("RUN:\"" + child + "\"" + c.Args), 0);
+    std::string args = c.Args;
+    if (const std::size_t plus = args.find('+'); plus != std::string::npos) {
+      const std::size_t end = args.find(' ', plus);
+      const DWORD tick = GetTickCount() + std::stoul(args.substr(plus + 1, end - plus - 1));
+      args.replace(plus, end - plus, std::to_string(tick));
+    }
+    EXPECT_EQ(Exec("RUN:\"" + child + "\"" + args), 0);
     EXPECT_EQ(codes, c.Codes);
     // A wait that saw the program end leaves the result code as it was.
     if (!c.Codes.empty() && c.Codes[0] != 259) {

@@ -1,8 +1,11 @@
 // Stand-in program for the run command's tests.
 //   RunChild exit CODE            ends at once with CODE
 //   RunChild sleep MS CODE        sleeps MS milliseconds, then ends with CODE
+//   RunChild until TICK CODE      sleeps until GetTickCount reaches TICK, then ends with CODE: an
+//                                 end fixed by the caller's clock, however late this program starts
 //   RunChild hold PATH MS [READY] holds PATH open without sharing for MS milliseconds; makes the
-//                                 file READY once PATH is open
+//                                 file READY once PATH is open and lets PATH go early once READY
+//                                 is deleted again
 //   RunChild write PATH TEXT      writes TEXT into PATH (replacing it) and ends with 0
 //   RunChild remove PATH ...      deletes PATH and ends with 0
 #include <windows.h>
@@ -16,6 +19,11 @@ int main(int argc, char** argv) {
     Sleep(static_cast<DWORD>(std::atoi(argv[2])));
     return std::atoi(argv[3]);
   }
+  if (argc >= 4 && std::strcmp(argv[1], "until") == 0) {
+    const DWORD end = std::strtoul(argv[2], nullptr, 10);
+    while (static_cast<LONG>(end - GetTickCount()) > 0) Sleep(10);
+    return std::atoi(argv[3]);
+  }
   if (argc >= 4 && std::strcmp(argv[1], "hold") == 0) {
     HANDLE file = CreateFileA(argv[2], GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 2;
@@ -24,7 +32,11 @@ int main(int argc, char** argv) {
       if (ready == INVALID_HANDLE_VALUE) return 3;
       CloseHandle(ready);
     }
-    Sleep(static_cast<DWORD>(std::atoi(argv[3])));
+    const DWORD start = GetTickCount(), ms = static_cast<DWORD>(std::atoi(argv[3]));
+    while (GetTickCount() - start < ms) {
+      if (argc >= 5 && GetFileAttributesA(argv[4]) == INVALID_FILE_ATTRIBUTES) break;
+      Sleep(10);
+    }
     CloseHandle(file);
     return 0;
   }
