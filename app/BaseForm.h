@@ -70,11 +70,11 @@ class TfrmBaseForm : public classlib::TForm {
   classlib::TLabel* lblRB = nullptr;
 
   // Published handlers, bound to the form's events.
-  virtual void FormCreate(classlib::TObject* Sender);
-  virtual void FormDestroy(classlib::TObject* Sender);
-  virtual void FormShow(classlib::TObject* Sender);
-  virtual void pnlBodyResize(classlib::TObject* Sender);
-  virtual void FormKeyUp(classlib::TObject* Sender, WORD& Key, classlib::TShiftState Shift);
+  virtual void FormCreate(foundation::TObject* Sender);
+  virtual void FormDestroy(foundation::TObject* Sender);
+  virtual void FormShow(foundation::TObject* Sender);
+  virtual void pnlBodyResize(foundation::TObject* Sender);
+  virtual void FormKeyUp(foundation::TObject* Sender, WORD& Key, classlib::TShiftState Shift);
 
   // Loads the banner and footer bitmaps (resource names, or ids through MAKEINTRESOURCE) from
   // Module; an image that has no picture yet shows its bitmap and takes its height.

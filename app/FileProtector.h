@@ -35,9 +35,9 @@ void InitSecurityDescriptorLength();
 
 // Sender, the failed request (3 modify, 4 get, 5 delete, 6 count, 7 activate or deactivate,
 // 9 clear at destruction), the Windows error code.
-using TOnError = std::function<void(classlib::TObject* Sender, DWORD ErrorType, DWORD ErrorCode)>;
+using TOnError = std::function<void(foundation::TObject* Sender, DWORD ErrorType, DWORD ErrorCode)>;
 // Declared for the driver's hash notifications; never fired.
-using TOnHash = std::function<void(classlib::TObject* Sender, const std::string& szFileName,
+using TOnHash = std::function<void(foundation::TObject* Sender, const std::string& szFileName,
                                    const std::string& szProcess, DWORD dwFile)>;
 
 // One protection entry as the driver keeps it. String1 is the protected path pattern, String4 the

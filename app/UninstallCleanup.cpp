@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <functional>
 
-#include "classlib/StringList.h"
+#include "foundation/StringList.h"
 #include "devices/FPBase.h"
 #include "devices/PBABase.h"
 #include "engine/ShellFolder.h"
@@ -154,7 +154,7 @@ void DeleteUserDataFiles(const std::string& AppDataSubPath, const TEnvironmentLo
   if (IsBlank(profiles)) return;
   const std::optional<std::string> folder = ExpandEnvironmentReferences(profiles, Lookup);
   if (!folder || IsBlank(*folder)) return;
-  classlib::TStringList entries;
+  foundation::TStringList entries;
   foundation::FindFiles(*folder, entries, "*", false, kProfileEntryAttributes);
   const std::wstring below = foundation::AnsiToWide(AppDataSubPath + kUserDataFileName);
   for (std::size_t i = 0; i < entries.Count(); ++i) {

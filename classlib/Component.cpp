@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "classlib/Text.h"
+#include "foundation/StrLib.h"
 
 namespace classlib {
 
@@ -18,7 +18,7 @@ TComponent::~TComponent() {
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
   for (const auto& c : owned_)
-    if (SameTextAscii(c->Name(), name)) return c.get();
+    if (foundation::SameTextAscii(c->Name(), name)) return c.get();
   return nullptr;
 }
 

@@ -11,16 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Object.h"
+
 namespace classlib {
 
-// Root of the class hierarchy: anything a string list can carry as an item's object.
-class TObject {
- public:
-  TObject() = default;
-  TObject(const TObject&) = delete;
-  TObject& operator=(const TObject&) = delete;
-  virtual ~TObject() = default;
-};
+// The class library's classes derive from the foundation's root object.
+using foundation::TObject;
 
 // Notification without arguments beyond the sender.
 using TNotifyEvent = std::function<void(TObject* Sender)>;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "classlib/ControlPainter.h"
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 #include "foundation/WinLib.h"
 
 namespace classlib {
@@ -18,7 +18,7 @@ void DefaultExceptionHandler(std::exception_ptr error) {
   std::string text = "Unknown error";
   try {
     std::rethrow_exception(error);
-  } catch (const EAbort&) {
+  } catch (const foundation::EAbort&) {
     return;  // the silent abort shows nothing
   } catch (const std::exception& e) {
     text = e.what();
@@ -39,7 +39,7 @@ std::string CreateWindowErrorText(const std::string& className, DWORD errorCode)
 }  // namespace
 
 ECreateWindowError::ECreateWindowError(std::string className, DWORD errorCode)
-    : Exception(CreateWindowErrorText(className, errorCode)), className_(std::move(className)),
+    : foundation::Exception(CreateWindowErrorText(className, errorCode)), className_(std::move(className)),
       errorCode_(errorCode) {}
 
 WindowCalls SystemWindowCalls() { return {::CreateWindowExA}; }

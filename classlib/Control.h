@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "classlib/Component.h"
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 #include "classlib/Graphics.h"
 
 namespace classlib {
@@ -29,7 +29,7 @@ void HandleException(std::exception_ptr error);
 
 // A window that could not be created, with its window class and the system's error code (which
 // may be 0: not every failure sets one).
-class ECreateWindowError : public Exception {
+class ECreateWindowError : public foundation::Exception {
  public:
   ECreateWindowError(std::string className, DWORD errorCode);
   const std::string& ClassName() const { return className_; }

@@ -33,7 +33,7 @@ enum TDeviceType : uint8_t {
 };
 
 using classlib::TNotifyEvent;
-using classlib::TObject;
+using foundation::TObject;
 using TSampleQualityEvent = std::function<void(TObject* Sender, int intQuality)>;
 using TFPDoneEvent = std::function<void(TObject* Sender, const void* binTemplate)>;
 using TFPErrorEvent = std::function<void(TObject* Sender, int intErrCode)>;

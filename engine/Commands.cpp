@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "classlib/StringList.h"
+#include "foundation/StringList.h"
 #include "engine/EngineTexts.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
@@ -343,7 +343,7 @@ void TSetup::FolderHandler(int, std::string& Args, const std::string&) {
   }
   bool delayed = false;
   if (flag == "F") {
-    classlib::TStringList files;
+    foundation::TStringList files;
     foundation::FindFiles(folder, files, "*", true, FILE_ATTRIBUTE_ARCHIVE);
     for (std::size_t i = 0; i < files.Count(); ++i) {
       notes.DeleteFileOrFolderEx(files.Strings(i), delayed);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 #include "classlib/Forms.h"
 #include "engine/EngineTexts.h"
 #include "engine/InstallRun.h"
@@ -131,7 +131,7 @@ bool TSetup::RunInstall() {
 bool TSetup::InstallForward() {
   const std::string drive = GetInstallDir().substr(0, 3);
   ResultCode = rcDiskFull;
-  if (!EnoughDiskSpace(drive, Package().Total())) throw classlib::Exception(LoadEngineText(IDS_DISK_FULL));
+  if (!EnoughDiskSpace(drive, Package().Total())) throw foundation::Exception(LoadEngineText(IDS_DISK_FULL));
   ResultCode = rcProgramCopyFailed;
   const std::string& program = environment_.ProgramPath;
   foundation::UniqueHandle file(CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -146,7 +146,7 @@ bool TSetup::InstallForward() {
   bool copied = false;
   try {
     copied = CopyInstalledFiles(file.get(), block);
-  } catch (const classlib::EAbort&) {
+  } catch (const foundation::EAbort&) {
     copied = false;  // the end of the step that reported the failed copy
   }
   // A failed copy is a failing step: rolled back like a failing line when asked, and it leaves

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "classlib/Text.h"
+#include "foundation/StrLib.h"
 
 namespace engine {
 
@@ -28,7 +28,7 @@ bool TPackageTable::RegisterComponent(const std::vector<std::string>& Lines, con
 
 int TPackageTable::IndexOfFile(std::string_view Name) const {
   for (std::size_t i = 0; i < names_.size(); ++i)
-    if (classlib::SameTextAscii(names_[i], Name)) return static_cast<int>(i);
+    if (foundation::SameTextAscii(names_[i], Name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "classlib/Application.h"
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 #include "engine/EngineTexts.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
@@ -61,7 +61,7 @@ bool TSetup::Execute() {
       RefuseStart();
       return false;
     }
-    throw classlib::Exception(foundation::GetSysErrorText(ERROR_FILE_NOT_FOUND) + dataFile_);
+    throw foundation::Exception(foundation::GetSysErrorText(ERROR_FILE_NOT_FOUND) + dataFile_);
   }
   StartLoader();
   StartWizard();

@@ -2,7 +2,7 @@
 // report and the script log.
 #include <string>
 
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 #include "engine/EngineTexts.h"
 #include "engine/ShellFolder.h"
 #include "engine/SetupWizard.h"
@@ -90,7 +90,7 @@ void TSetup::RaiseError(int Code, const std::string& CommandText) {
   }
   ResultCode = Code;
   if (OnError) OnError(this, CmdID(), setupMode_, Code);
-  if (!force_) throw classlib::EAbort();
+  if (!force_) throw foundation::EAbort();
 }
 
 std::string TSetup::CurrentLine() const {

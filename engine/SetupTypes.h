@@ -8,7 +8,7 @@
 #include <string>
 
 #include "classlib/Component.h"
-#include "classlib/StringList.h"
+#include "foundation/StringList.h"
 
 namespace classlib {
 class TImage;
@@ -39,7 +39,7 @@ enum TBitmpKind : int { ikBanner, ikContent, ikFooter };
 // The wizard button of a click.
 enum TButtonStatus : int { bsNext, bsPrevious, bsCancel, bsFinish };
 
-using classlib::TObject;
+using foundation::TObject;
 using TAfterDeleteEvent =
     std::function<void(TObject* Sender, int CmdID, const std::string& TarName, bool IsDirectory)>;
 using TAfterCopyEvent = std::function<void(TObject* Sender, int CmdID, const std::string& FileName)>;
@@ -63,7 +63,7 @@ using TGetImageEvent = std::function<void(TObject* Sender, const std::string& Pa
 using TAfterPageChangeEvent =
     std::function<void(TObject* Sender, const std::string& FromPage, const std::string& ToPage)>;
 // The frame's licence event, which TSetup publishes as OnGetLicense.
-using TBeforeGetTextsEvent = std::function<void(TObject* Sender, classlib::TStringList& Texts)>;
+using TBeforeGetTextsEvent = std::function<void(TObject* Sender, foundation::TStringList& Texts)>;
 using TOnBtnClickEvent = std::function<void(TObject* Sender, TButtonStatus Button, const std::string& PageName,
                                             std::string& TargetPageName)>;
 

@@ -251,7 +251,7 @@ class TSetup : public classlib::TWinControl {
   // Line with every per-mode group and then every macro replaced.
   std::string ExpandMacros(const std::string& Line) const;
   // Interprets one raw script line (CmdID already set). A failing step ends the line with
-  // classlib::EAbort unless forced.
+  // foundation::EAbort unless forced.
   void ExecuteCommand(const std::string& Line);
   // Reports a failed step: log, ResultCode, OnError; then, unless forced, ends the line.
   void RaiseError(int Code, const std::string& CommandText);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/Text.h"
+#include "foundation/StrLib.h"
 
 namespace foundation {
 
@@ -36,7 +36,7 @@ UniqueHandle FindProcessByName(std::string_view ExeName) {
     UniqueHandle process(OpenProcess(kFindProcessAccess, FALSE, id));
     if (!process) continue;
     const std::string name = MainModuleName(process.get());
-    if (!name.empty() && classlib::SameTextAscii(name, ExeName)) return process;
+    if (!name.empty() && foundation::SameTextAscii(name, ExeName)) return process;
   }
   return {};
 }

@@ -5,7 +5,7 @@
 
 namespace foundation {
 
-using classlib::TRegistry;
+using foundation::TRegistry;
 
 namespace {
 
@@ -60,7 +60,7 @@ std::string ReadRegStringEx(HKEY Root, std::string_view Path, std::string_view N
   if (!key || !key->ValueExists(Name)) return std::string(Default);
   try {
     return key->ReadString(Name);
-  } catch (const classlib::ERegistryException&) {
+  } catch (const foundation::ERegistryException&) {
     return std::string(Default);
   }
 }
@@ -76,7 +76,7 @@ int ReadRegInteger(HKEY Root, std::string_view Path, std::string_view Name, int 
   if (!key || !key->ValueExists(Name)) return Default;
   try {
     return key->ReadInteger(Name);
-  } catch (const classlib::ERegistryException&) {
+  } catch (const foundation::ERegistryException&) {
     return Default;
   }
 }
@@ -88,7 +88,7 @@ bool WriteRegString(HKEY Root, std::string_view Path, std::string_view Name,
   try {
     key->WriteString(Name, Value);
     return true;
-  } catch (const classlib::ERegistryException&) {
+  } catch (const foundation::ERegistryException&) {
     return false;
   }
 }
@@ -99,7 +99,7 @@ bool WriteRegInteger(HKEY Root, std::string_view Path, std::string_view Name, in
   try {
     key->WriteInteger(Name, Value);
     return true;
-  } catch (const classlib::ERegistryException&) {
+  } catch (const foundation::ERegistryException&) {
     return false;
   }
 }
@@ -128,7 +128,7 @@ bool UpdateRegMultiSz(HKEY Root, std::string_view Path, std::string_view Name,
   if (data.size() > kMultiSzBuffer) return false;
   try {
     key->WriteData(Name, REG_MULTI_SZ, std::as_bytes(std::span(data.data(), data.size())));
-  } catch (const classlib::ERegistryException&) {
+  } catch (const foundation::ERegistryException&) {
     return false;
   }
   return true;

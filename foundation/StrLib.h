@@ -43,6 +43,16 @@ std::string ReplaceAll(std::string_view OldPattern, std::string_view NewPattern,
 // kept and begin a new count; the inserted breaks are "\r\n" too.
 std::string WrapText(std::string_view Text, std::size_t MaxCol, std::string_view BreakChars = " -\t");
 
+// Equal ignoring the letter case of A-Z only, as component names, list items and file names of
+// the package compare.
+inline bool SameTextAscii(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 // The text in the Count bytes of Buffer that begin at Offset, up to the first zero byte among
 // them. Empty when Count <= 0 or the range does not lie inside Buffer.
 std::string BufferToStr(std::span<const std::byte> Buffer, int Offset, int Count);

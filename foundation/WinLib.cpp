@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 #include "foundation/Handle.h"
 #include "foundation/LibrarySearch.h"
 
@@ -73,7 +73,7 @@ bool IsWow64() {
   auto isWow64Process = Kernel32Proc<IsWow64ProcessFn>("IsWow64Process");
   if (!isWow64Process) return false;
   BOOL wow64 = FALSE;
-  if (!isWow64Process(GetCurrentProcess(), &wow64)) throw classlib::Exception("Bad process handle");
+  if (!isWow64Process(GetCurrentProcess(), &wow64)) throw foundation::Exception("Bad process handle");
   return wow64 != FALSE;
 }
 

@@ -24,7 +24,7 @@ TWin32Version GetWin5Version();
 bool IsWindowsNT();
 
 // True when this process runs under WOW64; false when the system has no IsWow64Process.
-// Raises classlib::Exception("Bad process handle") when the call fails.
+// Raises foundation::Exception("Bad process handle") when the call fails.
 bool IsWow64();
 
 // Switches the calling thread's WOW64 file-system redirection on (true) or off (false) when

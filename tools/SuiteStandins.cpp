@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/components/SuiteWindows.h"
-#include "classlib/Text.h"
+#include "foundation/StrLib.h"
 #include "tools/PackageBuilder.h"
 #include "tools/suite/StandinTag.h"
 
@@ -27,7 +27,7 @@ constexpr TWindowProgram kWindowPrograms[] = {
 
 bool EndsWithNoCase(std::string_view Name, std::string_view Suffix) {
   return Name.size() >= Suffix.size() &&
-         classlib::SameTextAscii(Name.substr(Name.size() - Suffix.size()), Suffix);
+         foundation::SameTextAscii(Name.substr(Name.size() - Suffix.size()), Suffix);
 }
 
 std::uint32_t Read32(std::span<const char> b, std::size_t at) {
@@ -72,7 +72,7 @@ void PadWithName(std::vector<char>& Bytes, std::string_view Name, std::int32_t S
 
 TStandinKind StandinKindOf(std::string_view Name) {
   if (!StandinWindowClass(Name).empty()) return TStandinKind::WindowProgram;
-  if (classlib::SameTextAscii(Name, app::kVovWzdProcessName)) return TStandinKind::ResidentProgram;
+  if (foundation::SameTextAscii(Name, app::kVovWzdProcessName)) return TStandinKind::ResidentProgram;
   if (EndsWithNoCase(Name, ".exe")) return TStandinKind::LoggingProgram;
   if (EndsWithNoCase(Name, ".dll")) return TStandinKind::RegisteringLibrary;
   return TStandinKind::Content;
@@ -80,7 +80,7 @@ TStandinKind StandinKindOf(std::string_view Name) {
 
 std::string_view StandinWindowClass(std::string_view Name) {
   for (const TWindowProgram& program : kWindowPrograms)
-    if (classlib::SameTextAscii(program.Name, Name)) return program.Class;
+    if (foundation::SameTextAscii(program.Name, Name)) return program.Class;
   return {};
 }
 

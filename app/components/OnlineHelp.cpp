@@ -1,7 +1,7 @@
 #include "app/components/OnlineHelp.h"
 
 #include "app/components/SuiteScripts.h"
-#include "classlib/Text.h"
+#include "foundation/StrLib.h"
 
 namespace app {
 
@@ -13,7 +13,7 @@ constexpr std::string_view kEnglishHelpFile = "OnlineHelp_ENU.chm";
 bool IsShippedHelpFile(std::string_view Name) {
   for (const TComponentUnit* unit : {&HelpSetupLib, &HelpSetupLib2})
     for (const TSuiteFile& file : unit->Files)
-      if (classlib::SameTextAscii(file.Name, Name)) return true;
+      if (foundation::SameTextAscii(file.Name, Name)) return true;
   return false;
 }
 

@@ -1,6 +1,6 @@
 #include "app/components/SuiteScripts.h"
 
-#include "classlib/Text.h"
+#include "foundation/StrLib.h"
 #include "engine/ScriptText.h"
 #include "foundation/StrLib.h"
 #include "resources/TextIds.h"
@@ -356,7 +356,7 @@ bool IsSystem64File(std::string_view FileName) {
     for (std::string_view line : unit->Lines) {
       const engine::TScriptLine parsed = engine::ParseScriptLine(line, false);
       if (parsed.Command != engine::scCPY && parsed.Command != engine::scDLL) continue;
-      if (classlib::SameTextAscii(foundation::GetItem(1, parsed.Args, ' '), FileName) &&
+      if (foundation::SameTextAscii(foundation::GetItem(1, parsed.Args, ' '), FileName) &&
           foundation::DeleteItem(1, parsed.Args, ' ').starts_with("{System64}\\"))
         return true;
     }

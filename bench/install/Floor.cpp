@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/install/InstallPlan.h"
-#include "classlib/StringList.h"
+#include "foundation/StringList.h"
 #include "engine/PackageLoader.h"
 #include "engine/PackageWriter.h"
 #include "engine/ShellLink.h"
@@ -114,7 +114,7 @@ class TFloor {
       }
       case TOpKind::RemoveDir:
         if (Op.Files) {
-          classlib::TStringList files;
+          foundation::TStringList files;
           foundation::FindFiles(Op.Path, files, "*", true, FILE_ATTRIBUTE_ARCHIVE);
           for (std::size_t i = 0; i < files.Count(); ++i) Delete(files.Strings(i));
         }

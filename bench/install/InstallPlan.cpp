@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "classlib/Text.h"
+#include "foundation/StrLib.h"
 #include "foundation/StrLib.h"
 
 namespace bench {
@@ -36,7 +36,7 @@ std::vector<TPackageFile> PackageLayout() {
 
 const TPackageFile* FindFile(const std::vector<TPackageFile>& Layout, std::string_view Name) {
   for (const TPackageFile& file : Layout)
-    if (classlib::SameTextAscii(file.Name, Name)) return &file;
+    if (foundation::SameTextAscii(file.Name, Name)) return &file;
   return nullptr;
 }
 

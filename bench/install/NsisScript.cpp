@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "classlib/Text.h"
+#include "foundation/StrLib.h"
 
 namespace bench {
 
@@ -24,7 +24,7 @@ std::string NameOf(const std::string& Path) { return Path.substr(Path.find_last_
 
 bool IsPackageFile(std::string_view Name) {
   for (const app::TSuiteFile& file : app::SuitePackageFiles())
-    if (classlib::SameTextAscii(file.Name, Name)) return true;
+    if (foundation::SameTextAscii(file.Name, Name)) return true;
   return false;
 }
 

@@ -9,7 +9,7 @@ enum class TGradientDirection { gdTopBottom, gdBottomTop, gdLeftRight, gdRightLe
 class TColorPanel;
 
 // The gradient settings of a TColorPanel.
-class TGradient : public classlib::TObject {
+class TGradient : public foundation::TObject {
  public:
   TGradient() = default;
   TGradientDirection Direction = TGradientDirection::gdTopBottom;

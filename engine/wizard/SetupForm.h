@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "classlib/Component.h"
-#include "classlib/StringList.h"
+#include "foundation/StringList.h"
 #include "engine/ScriptText.h"
 #include "engine/SetupProgress.h"
 #include "engine/SetupTypes.h"
@@ -31,10 +31,10 @@ namespace engine {
 class TSetup;
 
 using TBeforePageIndexChangeEvent =
-    std::function<void(classlib::TObject* Sender, int FromIdx, int ToIdx, bool& CanChange)>;
-using TAfterPageIndexChangeEvent = std::function<void(classlib::TObject* Sender, int Idx)>;
-using TGetDescEvent = std::function<void(classlib::TObject* Sender, int PageIdx, classlib::TStaticText* Desc)>;
-using TInstallEvent = std::function<void(classlib::TObject* Sender, bool& Result)>;
+    std::function<void(foundation::TObject* Sender, int FromIdx, int ToIdx, bool& CanChange)>;
+using TAfterPageIndexChangeEvent = std::function<void(foundation::TObject* Sender, int Idx)>;
+using TGetDescEvent = std::function<void(foundation::TObject* Sender, int PageIdx, classlib::TStaticText* Desc)>;
+using TInstallEvent = std::function<void(foundation::TObject* Sender, bool& Result)>;
 
 // Number of page sheets of the frame, in sheet order: Welcome, License, SelectFolder, Style,
 // Install, Finish.
@@ -69,7 +69,7 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   bool Reboot = false;
   bool Finished = false;
   // Page names in wizard order; each item's object is the page's sheet.
-  classlib::TStringList PageList;
+  foundation::TStringList PageList;
   int PageIndex = 0;
   TGetDescEvent OnGetDescription;
   std::string TargetPage;
@@ -152,12 +152,12 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   classlib::TStaticText *UpdateMsg = nullptr, *RepairMsg = nullptr, *UninstallMsg = nullptr;
 
   // Click handlers, as the form binds them.
-  void btnNextClick(classlib::TObject* Sender);
-  void btnBackClick(classlib::TObject* Sender);
-  void btnCancelClick(classlib::TObject* Sender);
-  void rbAcceptClick(classlib::TObject* Sender);
-  void btnBrowseClick(classlib::TObject* Sender);
-  void rbUpdateClick(classlib::TObject* Sender);
+  void btnNextClick(foundation::TObject* Sender);
+  void btnBackClick(foundation::TObject* Sender);
+  void btnCancelClick(foundation::TObject* Sender);
+  void rbAcceptClick(foundation::TObject* Sender);
+  void btnBrowseClick(foundation::TObject* Sender);
+  void rbUpdateClick(foundation::TObject* Sender);
 
  protected:
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;

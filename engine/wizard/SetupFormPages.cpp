@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "classlib/Application.h"
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 #include "engine/EngineTexts.h"
 #include "engine/wizard/SetupForm.h"
 #include "engine/SetupWizard.h"
@@ -129,7 +129,7 @@ void TSetupUI::PreparePage(const std::string& Name, int ToIdx, TStaticText*& Des
     }
     Desc = UninstallMsg;
   } else if (Name == "License") {
-    TStringList lines;
+    foundation::TStringList lines;
     if (BeforeGetLicense) BeforeGetLicense(this, lines);
     memLicense->SetText(lines.Text());
     rbReject->SetChecked(true);
@@ -271,7 +271,7 @@ void TSetupUI::WriteRebootMarker() {
   if (file == INVALID_HANDLE_VALUE) {
     // A silent run goes on to its end; the user sees why the click did not end the program.
     if (Setup->IsSilent()) return;
-    throw Exception(foundation::GetSysErrorText(static_cast<int>(GetLastError())) + " " + path);
+    throw foundation::Exception(foundation::GetSysErrorText(static_cast<int>(GetLastError())) + " " + path);
   }
   CloseHandle(file);
   MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 
 namespace signature {
 
@@ -29,9 +29,9 @@ void CopyLimbs(const Limb* Source, Limb* Dest, std::int32_t Count);
 
 // ---- Exceptions -------------------------------------------------------------------------------
 
-class EHIT : public classlib::Exception {
+class EHIT : public foundation::Exception {
  public:
-  using classlib::Exception::Exception;
+  using foundation::Exception::Exception;
 };
 class EHITAbort : public EHIT { using EHIT::EHIT; };
 class EHITDivByZero : public EHIT { using EHIT::EHIT; };

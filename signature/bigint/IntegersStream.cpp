@@ -61,7 +61,7 @@ bool ReadLimbs(TInteger& A, std::istream& Stream) {
     if (!GetWord(Stream, Limbs[I])) return false;
   std::uint32_t Check = 0;
   if (!GetWord(Stream, Check)) return false;
-  if (Check != LimbChecksum(Limbs, static_cast<std::int32_t>(N))) throw classlib::EAbort();
+  if (Check != LimbChecksum(Limbs, static_cast<std::int32_t>(N))) throw foundation::EAbort();
   // A stream whose top limb is zero was not written by SaveToStream: it is rejected rather
   // than normalised, so a loaded integer is always exactly what was saved.
   if (N > 0 && Limbs[N - 1] == 0) return false;
@@ -89,7 +89,7 @@ void TInteger::LoadFromStream(std::istream& Stream) {
   try {
     Good = ReadLimbs(*this, Stream);
   } catch (const EHITSizeError&) {
-  } catch (const classlib::EAbort&) {
+  } catch (const foundation::EAbort&) {
   }
   if (Good) return;
   Stream.clear();

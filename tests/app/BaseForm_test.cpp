@@ -33,7 +33,7 @@ class TTestForm : public app::TfrmBaseForm {
     if (className_.empty()) throw std::runtime_error("no class name");
     return className_;
   }
-  void FormKeyUp(classlib::TObject* Sender, WORD& Key, classlib::TShiftState Shift) override {
+  void FormKeyUp(foundation::TObject* Sender, WORD& Key, classlib::TShiftState Shift) override {
     keys.push_back(Key);
     TfrmBaseForm::FormKeyUp(Sender, Key, Shift);
   }

@@ -55,8 +55,8 @@ class FileProtectorTest : public ::testing::Test {
   std::unique_ptr<app::TQuibFileProtector> Client(std::vector<ErrorEvent>* errors = nullptr) {
     auto client = std::make_unique<app::TQuibFileProtector>(nullptr);
     if (errors) {
-      client->OnError = [errors](classlib::TObject*, DWORD type, DWORD code) { errors->push_back({false, type, code}); };
-      client->OnErrorUnicode = [errors](classlib::TObject*, DWORD type, DWORD code) {
+      client->OnError = [errors](foundation::TObject*, DWORD type, DWORD code) { errors->push_back({false, type, code}); };
+      client->OnErrorUnicode = [errors](foundation::TObject*, DWORD type, DWORD code) {
         errors->push_back({true, type, code});
       };
     }
@@ -338,7 +338,7 @@ TEST_F(FileProtectorTest, ClearOnDestroyClearsEachDeviceWithItsPassword) {
 TEST(FileProtectorSystem, WithoutTheDriverTheCountIsZeroAndTheOperationsDoNothing) {
   std::vector<DWORD> types;
   app::TQuibFileProtector client(nullptr);
-  client.OnError = [&](classlib::TObject*, DWORD type, DWORD code) {
+  client.OnError = [&](foundation::TObject*, DWORD type, DWORD code) {
     types.push_back(type);
     EXPECT_EQ(code, static_cast<DWORD>(ERROR_INVALID_HANDLE));
   };

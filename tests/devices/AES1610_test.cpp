@@ -54,12 +54,12 @@ class AES1610 : public devtest::SdkFixture {
   TAES1610& NewDevice() {
     TAES1610& d = classlib::CreateOwned<TAES1610>(owner);
     d.EnableBeep = false;
-    d.OnReady = [this](classlib::TObject*) { ++ready; };
-    d.OnError = [this](classlib::TObject*, int e) {
+    d.OnReady = [this](foundation::TObject*) { ++ready; };
+    d.OnError = [this](foundation::TObject*, int e) {
       errors.push_back(e);
       errorThreads.push_back(GetCurrentThreadId());
     };
-    d.OnDone = [this, &d](classlib::TObject*, const void*) { doneOperations.push_back(d.Operation); };
+    d.OnDone = [this, &d](foundation::TObject*, const void*) { doneOperations.push_back(d.Operation); };
     return d;
   }
   int ready = 0;
@@ -281,7 +281,7 @@ TEST_F(AES1610, CaptureRestartedAfterAFailedEndFinishesThroughTheCallback) {
   Load("ATGetNextMessage 5 -1\nATEndAcquireImage 7 0\nCallbackMessage 5\nATReleaseMessage 3");
   TAES1610& d = NewDevice();
   std::atomic<DWORD> doneThread{0};
-  d.OnDone = [&](classlib::TObject*, const void*) { doneThread = GetCurrentThreadId(); };
+  d.OnDone = [&](foundation::TObject*, const void*) { doneThread = GetCurrentThreadId(); };
   d.Operation = devices::ftGetVerifyTemplate;
   EXPECT_TRUE(d.ExecuteWait());
   EXPECT_EQ(d.Template.size(), 12u);
@@ -301,7 +301,7 @@ TEST_F(AES1610, VerificationThatMatchesIsASuccess) {
   Load("ATGetNextMessage 8\nATEndVerifyA 1\nVerifyScore 91");
   TAES1610& d = NewDevice();
   int score = -1;
-  d.onVerify = [&](classlib::TObject*, int s) { score = s; };
+  d.onVerify = [&](foundation::TObject*, int s) { score = s; };
   d.Template.assign(4, 9);
   d.Operation = devices::ftVerify;
   EXPECT_TRUE(d.ExecuteWait());

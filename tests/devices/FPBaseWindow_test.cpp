@@ -72,7 +72,7 @@ TEST_F(FPBaseWindow, DeviceChangesReachingTheControlsWindowAreHandled) {
   d.SetParentWindow(parent.get(), 10, 10);
   d.SetVID(0x08FF);
   int events = 0;
-  d.OnDevDisconnected = [&](classlib::TObject*, int64_t) { ++events; };
+  d.OnDevDisconnected = [&](foundation::TObject*, int64_t) { ++events; };
   // Not connected under Wine: a removal changes nothing, but the message is taken.
   EXPECT_EQ(SendMessageA(d.Handle(), WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0), TRUE);
   EXPECT_EQ(events, 0);

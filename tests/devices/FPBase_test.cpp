@@ -117,7 +117,7 @@ TEST_F(FPBaseTest, ConstructionDefaults) {
 TEST_F(FPBaseTest, SettingIdsRefreshesConnectedWithoutPlugEvents) {
   TestDevice d(&owner);
   int events = 0;
-  d.OnDevConnected = d.OnDevDisconnected = [&](classlib::TObject*, int64_t) { ++events; };
+  d.OnDevConnected = d.OnDevDisconnected = [&](foundation::TObject*, int64_t) { ++events; };
   present = {"USB\\VID_08FF&PID_1234\\1"};
   d.SetVID(0x08FF);
   EXPECT_TRUE(d.Connected());
@@ -131,11 +131,11 @@ TEST_F(FPBaseTest, SettingIdsRefreshesConnectedWithoutPlugEvents) {
 TEST_F(FPBaseTest, DeviceChangeMessagesFirePlugEventsOnlyOnAChange) {
   TestDevice d(&owner);
   std::vector<std::pair<char, int64_t>> events;
-  d.OnDevConnected = [&](classlib::TObject* s, int64_t id) {
+  d.OnDevConnected = [&](foundation::TObject* s, int64_t id) {
     EXPECT_EQ(s, &d);
     events.push_back({'+', id});
   };
-  d.OnDevDisconnected = [&](classlib::TObject*, int64_t id) { events.push_back({'-', id}); };
+  d.OnDevDisconnected = [&](foundation::TObject*, int64_t id) { events.push_back({'-', id}); };
   d.SetVID(0x08FF);
   d.SetPID(0);
   struct Step {
@@ -204,7 +204,7 @@ TEST_F(FPBaseTest, AbortRepeatAndPolicyRules) {
 TEST_F(FPBaseTest, DoErrorFiresOnlyForNonZeroCodes) {
   TestDevice d(&owner);
   std::vector<int> codes;
-  d.OnError = [&](classlib::TObject*, int code) { codes.push_back(code); };
+  d.OnError = [&](foundation::TObject*, int code) { codes.push_back(code); };
   d.DoError();
   d.ErrorCode = -1001;
   d.DoError();
@@ -322,7 +322,7 @@ TEST_F(FPBaseTest, SyncErrorRunsOnTheMainThread) {
   TestDevice d(&owner);
   const DWORD main = GetCurrentThreadId();
   std::vector<DWORD> threads;
-  d.OnError = [&](classlib::TObject*, int code) {
+  d.OnError = [&](foundation::TObject*, int code) {
     EXPECT_EQ(code, -1000);
     threads.push_back(GetCurrentThreadId());
   };

@@ -25,15 +25,15 @@ struct Recorder {
   int samples = 0;
   void Attach(TAES1610& d) {
     d.EnableBeep = false;
-    d.OnStatus = [this](classlib::TObject*, int s) { statuses.push_back(s); };
-    d.OnError = [this](classlib::TObject*, int e) { errors.push_back(e); };
-    d.OnSampleQuality = [this](classlib::TObject*, int q) { qualities.push_back(q); };
-    d.onVerify = [this](classlib::TObject*, int s) { verifies.push_back(s); };
-    d.OnDone = [this, &d](classlib::TObject*, const void* t) {
+    d.OnStatus = [this](foundation::TObject*, int s) { statuses.push_back(s); };
+    d.OnError = [this](foundation::TObject*, int e) { errors.push_back(e); };
+    d.OnSampleQuality = [this](foundation::TObject*, int q) { qualities.push_back(q); };
+    d.onVerify = [this](foundation::TObject*, int s) { verifies.push_back(s); };
+    d.OnDone = [this, &d](foundation::TObject*, const void* t) {
       EXPECT_EQ(t, d.GetTemplate());
       doneOperations.push_back(d.Operation);
     };
-    d.onSample = [this](classlib::TObject*, HBITMAP bmp) {
+    d.onSample = [this](foundation::TObject*, HBITMAP bmp) {
       BITMAP info{};
       EXPECT_TRUE(GetObject(bmp, sizeof info, &info));
       EXPECT_EQ(info.bmWidth, 4);
@@ -288,7 +288,7 @@ TEST_F(SensorSdk, OneDevicesMessagesAreHandledOneAtATime) {
   Load("");
   TAES1610 d(&owner);
   std::atomic<int> inside{0}, overlaps{0}, handled{0};
-  d.OnStatus = [&](classlib::TObject*, int) {
+  d.OnStatus = [&](foundation::TObject*, int) {
     if (++inside > 1) ++overlaps;
     Sleep(0);
     --inside;

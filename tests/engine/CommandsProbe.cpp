@@ -75,15 +75,15 @@ int main(int argc, char** argv) {
 
   // The script line index of line N is 2N + 1, its marker's 2N.
   auto atLine = [&](int cmd) { return setup.RollbackState() == 0 && cmd == 2 * killLine + 1; };
-  setup.OnGetStatus = [&](classlib::TObject*, int cmd, std::string& text) {
+  setup.OnGetStatus = [&](foundation::TObject*, int cmd, std::string& text) {
     if (killWhen == "before" && setup.RollbackState() == 0 && cmd == 2 * killLine) Die();
     if (killWhen == "after" && atLine(cmd)) Die();
     text.clear();
   };
-  setup.OnAfterCopy = [&](classlib::TObject*, int cmd, const std::string&) {
+  setup.OnAfterCopy = [&](foundation::TObject*, int cmd, const std::string&) {
     if (killWhen == "after" && atLine(cmd)) Die();
   };
-  setup.OnAfterRun = [&](classlib::TObject*, int cmd, const std::string&, int) {
+  setup.OnAfterRun = [&](foundation::TObject*, int cmd, const std::string&, int) {
     if (killWhen == "after" && atLine(cmd)) Die();
   };
   const bool ok = setup.RunScript() && setup.RollbackState() == 0;

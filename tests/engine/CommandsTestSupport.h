@@ -11,7 +11,7 @@
 
 #include "SetupTestSupport.h"
 #include "classlib/ComCtrls.h"
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 #include "engine/SetupWizard.h"
 #include "tools/PackageBuilder.h"
 
@@ -110,7 +110,7 @@ class CommandFixture {
     try {
       setup->ExecuteCommand(line);
       return 0;
-    } catch (const classlib::EAbort&) {
+    } catch (const foundation::EAbort&) {
       return setup->ResultCode;
     }
   }

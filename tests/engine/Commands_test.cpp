@@ -55,7 +55,7 @@ TEST_F(Commands, CopyInstallsAndRemovesPackageFiles) {
 TEST_F(Commands, ForcedCopyOfAnUnregisteredSource) {
   Make({{"a.dll", "aaa"}}, {}, {"/f"});
   std::vector<int> errors;
-  setup->OnError = [&](classlib::TObject*, int, int, int code) { errors.push_back(code); };
+  setup->OnError = [&](foundation::TObject*, int, int, int code) { errors.push_back(code); };
   EXPECT_EQ(Exec("CPY:none.dll " + Path("none.dll")), 0);
   EXPECT_EQ(errors, std::vector<int>{-100});
   EXPECT_FALSE(Exists(Path("none.dll")));
@@ -281,7 +281,7 @@ TEST_F(Commands, RunStartsProgramsAndWaits) {
   if (child.empty()) GTEST_SKIP() << "RUN_CHILD not set";
   Make({}, {});
   std::vector<int> codes;
-  setup->OnAfterRun = [&](classlib::TObject*, int, const std::string&, int code) { codes.push_back(code); };
+  setup->OnAfterRun = [&](foundation::TObject*, int, const std::string&, int code) { codes.push_back(code); };
   struct Case {
     std::string Args;
     std::vector<int> Codes;
@@ -328,7 +328,7 @@ TEST_F(Commands, ProgramsWithoutPathComeFromTheSystemFolder) {
   SetCurrentDirectoryA(dir.Path().c_str());
   int planted = Exec("RUN:planted.exe exit 9");
   std::vector<int> codes;
-  setup->OnAfterRun = [&](classlib::TObject*, int, const std::string&, int code) { codes.push_back(code); };
+  setup->OnAfterRun = [&](foundation::TObject*, int, const std::string&, int code) { codes.push_back(code); };
   int cmd = Exec("RUN:cmd.exe /c exit 6");
   SetCurrentDirectoryA(cwd);
   EXPECT_EQ(planted, -101);
@@ -446,7 +446,7 @@ TEST_F(Commands, FolderLinesMakeAndRemoveFolders) {
   EXPECT_TRUE(setup->Reboot());
   setup->SetReboot(false);
   std::vector<std::string> deleted;
-  setup->OnAfterDelete = [&](classlib::TObject*, int, const std::string& name, bool folder) {
+  setup->OnAfterDelete = [&](foundation::TObject*, int, const std::string& name, bool folder) {
     if (folder) deleted.push_back(name);
   };
   EXPECT_EQ(Exec("DIR:" + help + ",F"), 0);
@@ -533,7 +533,7 @@ TEST_F(Commands, RemovingAFileInUseFinishesAtRestart) {
   HANDLE lock = CreateFileA(dest.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   std::vector<std::string> removed;
-  setup->OnAfterDelete = [&](classlib::TObject*, int, const std::string& name, bool) { removed.push_back(name); };
+  setup->OnAfterDelete = [&](foundation::TObject*, int, const std::string& name, bool) { removed.push_back(name); };
   EXPECT_TRUE(setup->RemoveFile(dest));
   CloseHandle(lock);
   EXPECT_EQ(removed, std::vector<std::string>{dest});

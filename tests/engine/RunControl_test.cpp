@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SetupTestSupport.h"
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 #include "classlib/Forms.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
@@ -396,7 +396,7 @@ TEST(RunControl, MissingPackageFileIsAnErrorOrASilentFailure) {
       try {
         setup.Execute();
         ADD_FAILURE() << "no error raised";
-      } catch (const classlib::Exception& e) {
+      } catch (const foundation::Exception& e) {
         EXPECT_EQ(e.Message(), foundation::GetSysErrorText(2) + "Setup.bin");
       }
     }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SetupTestSupport.h"
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 #include "engine/SetupWizard.h"
 
 namespace {
@@ -122,7 +122,7 @@ TEST(ScriptEngine, RaiseErrorReportsThenEndsTheLineUnlessForced) {
     if (forced) {
       EXPECT_NO_THROW(r.setup.ExecuteCommand("STS:fail"));
     } else {
-      EXPECT_THROW(r.setup.ExecuteCommand("STS:fail"), classlib::EAbort);
+      EXPECT_THROW(r.setup.ExecuteCommand("STS:fail"), foundation::EAbort);
     }
     EXPECT_EQ(r.setup.ResultCode, -110);
     EXPECT_EQ(errors, (std::vector<std::array<int, 3>>{{0, smInstalling, -110}}));
@@ -147,7 +147,7 @@ TEST(ScriptEngine, ScriptLogWritesLinesDetailsAndErrors) {
     r.setup.Frame().TargetDir = dir.File("inst") + "\\";
     r.setup.ExecuteCommand("ab");
     r.setup.ExecuteCommand("STS:x");
-    EXPECT_THROW(r.setup.ExecuteCommand("STS:fail"), classlib::EAbort);
+    EXPECT_THROW(r.setup.ExecuteCommand("STS:fail"), foundation::EAbort);
     // The log lies beside the install folder: its path followed directly by "Log.txt".
     EXPECT_EQ(setuptest::LogTexts(dir.File("instLog.txt")), c.log) << testing::PrintToString(c.args);
   }

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "classlib/Application.h"
-#include "classlib/Text.h"
+#include "foundation/StrLib.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
 #include "foundation/RegLib.h"
@@ -42,7 +42,7 @@ class WizardFlow : public ::testing::Test {
     props.AcceptOS.Include(foundation::wvWinXPP);
     setup->ReadProperties(props);
     setup->RegisterComponent(lines, {}, {});
-    setup->OnBtnClick = [this](classlib::TObject*, TButtonStatus b, const std::string& page, std::string&) {
+    setup->OnBtnClick = [this](foundation::TObject*, TButtonStatus b, const std::string& page, std::string&) {
       clicks.push_back({b, page});
     };
     ASSERT_TRUE(setup->Execute()) << setup->ResultCode;
@@ -184,7 +184,7 @@ TEST_F(WizardFlow, BrowsingTakesAFolderButIgnoresADriveRoot) {
       F().btnBrowse->Click();
     }
     if (!c.expected.empty()) current = c.expected;
-    EXPECT_TRUE(classlib::SameTextAscii(F().TargetDir, current)) << c.chosen << " gave " << F().TargetDir;
+    EXPECT_TRUE(foundation::SameTextAscii(F().TargetDir, current)) << c.chosen << " gave " << F().TargetDir;
     EXPECT_EQ(F().lblTar->Caption(), F().TargetDir) << c.chosen;
   }
   EXPECT_NE(F().TargetDir, before);
@@ -389,12 +389,12 @@ TEST_F(WizardFlow, CancelElsewhereReportsCancelAndWritesNoMarker) {
 TEST_F(WizardFlow, PrivateMessagesAcceptOnlyChildrenAndPagesOfTheFrame) {
   Start({});
   int clicked = 0;
-  F().btnBrowse->OnClick = [&](classlib::TObject*) { ++clicked; };
+  F().btnBrowse->OnClick = [&](foundation::TObject*) { ++clicked; };
   classlib::TForm other(nullptr);
   other.HandleNeeded();
   auto& stranger = CreateOwned<classlib::TButton>(other);
   stranger.SetParent(&other);
-  stranger.OnClick = [&](classlib::TObject*) { ++clicked; };
+  stranger.OnClick = [&](foundation::TObject*) { ++clicked; };
   SendMessageA(F().Handle(), kWmClickControl, reinterpret_cast<WPARAM>(stranger.Handle()), 0);
   SendMessageA(F().Handle(), kWmClickControl, 12345, 0);
   EXPECT_EQ(clicked, 0);
@@ -432,7 +432,7 @@ TEST_F(WizardFlow, PageLookupsAndMovesOutsideTheListAreRefused) {
   EXPECT_FALSE(F().ShowPage(0, -1));
   EXPECT_EQ(Page(), "Welcome");
   // A handler that aims Next at an unknown page leaves the wizard where it is.
-  setup->OnBtnClick = [](classlib::TObject*, TButtonStatus, const std::string&, std::string& target) {
+  setup->OnBtnClick = [](foundation::TObject*, TButtonStatus, const std::string&, std::string& target) {
     target = "NoSuchPage";
   };
   F().btnNext->Click();

@@ -203,8 +203,8 @@ TEST(SetupWizard, ReadPropertiesAssignsInDeclarationOrderThenLoads) {
 TEST(SetupWizard, OnGetLicenseIsKeptInTheFrame) {
   TMacroTable macros;
   TSetup setup(nullptr, MakeEnvironment({}, nullptr), macros);
-  setup.SetOnGetLicense([](TObject*, classlib::TStringList& texts) { texts.Add("licence"); });
-  classlib::TStringList texts;
+  setup.SetOnGetLicense([](TObject*, foundation::TStringList& texts) { texts.Add("licence"); });
+  foundation::TStringList texts;
   ASSERT_TRUE(setup.Frame().BeforeGetLicense);
   setup.Frame().BeforeGetLicense(&setup.Frame(), texts);
   EXPECT_EQ(texts.Text(), "licence\r\n");

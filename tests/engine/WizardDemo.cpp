@@ -68,13 +68,13 @@ void Configure(TSetup& setup) {
   }
   setup.RegisterComponent(lines, names, sizes);
 
-  setup.SetOnGetLicense([](classlib::TObject*, classlib::TStringList& texts) {
+  setup.SetOnGetLicense([](foundation::TObject*, foundation::TStringList& texts) {
     texts.Add("Demo Suite licence agreement");
     texts.Add("");
     texts.Add("This test product may be installed and removed freely.");
   });
   if (EnvFlag("DEMO_SLOW")) {
-    setup.OnGetStatus = [](classlib::TObject*, int, std::string&) {
+    setup.OnGetStatus = [](foundation::TObject*, int, std::string&) {
       const DWORD end = GetTickCount() + 1000;
       while (GetTickCount() < end) {
         classlib::Application().ProcessMessages();
@@ -82,7 +82,7 @@ void Configure(TSetup& setup) {
       }
     };
   }
-  if (EnvFlag("DEMO_THROW_DONE")) setup.OnDone = [](classlib::TObject*) { throw std::runtime_error("done failed"); };
+  if (EnvFlag("DEMO_THROW_DONE")) setup.OnDone = [](foundation::TObject*) { throw std::runtime_error("done failed"); };
 
   TSetupUI& frame = setup.Frame();
   frame.Font().SetName("Microsoft Sans Serif");

@@ -236,7 +236,7 @@ class FileSearch : public ::testing::Test {
     root = Narrow(dir.Path()) + "\\";
   }
   // The listed paths relative to the root, in list order.
-  std::vector<std::string> Relative(const classlib::TStringList& list) {
+  std::vector<std::string> Relative(const foundation::TStringList& list) {
     std::vector<std::string> out;
     for (size_t i = 0; i < list.Count(); ++i) {
       EXPECT_EQ(list.Strings(i).rfind(root, 0), 0u) << list.Strings(i);
@@ -270,7 +270,7 @@ TEST_F(FileSearch, ListsWhatMatchesMaskAndAttributes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Mask) + (c.Recursive ? " recursive " : " flat ") + std::to_string(c.Attr));
-    classlib::TStringList list;
+    foundation::TStringList list;
     ASSERT_TRUE(FindFiles(Narrow(dir.Path()), list, c.Mask, c.Recursive, c.Attr));
     auto found = Relative(list);
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), c.Expected);
@@ -288,7 +288,7 @@ TEST_F(FileSearch, ListsWhatMatchesMaskAndAttributes) {
 }
 
 TEST_F(FileSearch, MissingFolderIsEmptyAndTrailingBackslashIsOptional) {
-  classlib::TStringList list;
+  foundation::TStringList list;
   EXPECT_TRUE(FindFiles(root + "no-such", list, "*", true, -1));
   EXPECT_EQ(list.Count(), 0u);
   EXPECT_TRUE(FindFiles(root, list, "a.txt", false, -1));
@@ -297,7 +297,7 @@ TEST_F(FileSearch, MissingFolderIsEmptyAndTrailingBackslashIsOptional) {
 }
 
 TEST_F(FileSearch, FolderEventGetsEveryFolderEnteredTopFirst) {
-  classlib::TStringList list;
+  foundation::TStringList list;
   std::vector<std::string> folders;
   ASSERT_TRUE(FindFiles(Narrow(dir.Path()), list, "*", true, FILE_ATTRIBUTE_ARCHIVE, nullptr,
                         [&](const std::string& folder) { folders.push_back(folder); }));
@@ -308,7 +308,7 @@ TEST_F(FileSearch, FolderEventGetsEveryFolderEnteredTopFirst) {
 }
 
 TEST_F(FileSearch, FindRecordsCarrySizes) {
-  classlib::TStringList list;
+  foundation::TStringList list;
   foundation::TFindRecords records;
   ASSERT_TRUE(FindFiles(Narrow(dir.Path()), list, "*", true, FILE_ATTRIBUTE_ARCHIVE, &records));
   ASSERT_EQ(records.size(), list.Count());
@@ -329,7 +329,7 @@ TEST_F(FileSearch, FindRecordsCarrySizes) {
 // A failing callback ends the search with false; what was listed before stays. The stop flag
 // ends it with true.
 TEST_F(FileSearch, CallbacksEndTheSearch) {
-  classlib::TStringList list;
+  foundation::TStringList list;
   int calls = 0;
   EXPECT_FALSE(FindFiles(Narrow(dir.Path()), list, "*", true, -1, nullptr, [&](const std::string&) {
     if (++calls == 2) throw std::runtime_error("stop");
@@ -337,7 +337,7 @@ TEST_F(FileSearch, CallbacksEndTheSearch) {
   EXPECT_GT(list.Count(), 0u);
   EXPECT_LT(list.Count(), 8u);
 
-  classlib::TStringList stopped;
+  foundation::TStringList stopped;
   foundation::StopFileSearch = true;  // left over from before: cleared when the search begins
   EXPECT_TRUE(FindFiles(Narrow(dir.Path()), stopped, "*", true, -1, nullptr,
                         [&](const std::string& folder) { foundation::StopFileSearch = folder != root; }));

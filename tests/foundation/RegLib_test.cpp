@@ -222,7 +222,7 @@ TEST_F(RegLibTest, MultiStringUpdateOfStringOrIntegerRaises) {
     try {
       UpdateRegMultiSz(HKEY_CURRENT_USER, path, name, "x", false);
       ADD_FAILURE() << name << " did not raise";
-    } catch (const classlib::ERegistryException& e) {
+    } catch (const foundation::ERegistryException& e) {
       EXPECT_EQ(e.Message(), "Invalid data type for '"s + name + "'");
     }
   }

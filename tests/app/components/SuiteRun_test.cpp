@@ -57,7 +57,7 @@ std::unique_ptr<TSetup> SuiteSetup(std::vector<std::string> Args, const std::str
         app::RegisterTPMComponent})
     EXPECT_TRUE(registration(*setup));
   TSetup* self = setup.get();
-  setup->OnGetStatus = [self](classlib::TObject*, int, std::string& Status) {
+  setup->OnGetStatus = [self](foundation::TObject*, int, std::string& Status) {
     const int mode = self->SetupMode();
     app::FPDriverStatus(mode, Status);
     app::CompPtcStatus(*self, mode, Status);

@@ -1,5 +1,5 @@
 // The registry key object against the registry of a cloned Wine prefix.
-#include "classlib/Registry.h"
+#include "foundation/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using classlib::ERegistryException;
-using classlib::TRegistry;
+using foundation::ERegistryException;
+using foundation::TRegistry;
 using namespace std::string_literals;
 
 const std::string kKey = "Software\\RegistryObjectTests";

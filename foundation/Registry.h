@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "classlib/Exception.h"
+#include "foundation/Exception.h"
 
-namespace classlib {
+namespace foundation {
 
 // A value of the wrong type or a failed read or write.
 class ERegistryException : public Exception {
@@ -78,5 +78,5 @@ class TRegistry {
   REGSAM access_;
 };
 
-}  // namespace classlib
+}  // namespace foundation
 #endif

@@ -1,4 +1,4 @@
-#include "classlib/StringList.h"
+#include "foundation/StringList.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using classlib::TObject;
-using classlib::TStringList;
+using foundation::TObject;
+using foundation::TStringList;
 
 std::vector<std::string> Items(const TStringList& list) {
   std::vector<std::string> out;

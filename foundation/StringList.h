@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "classlib/Component.h"
+#include "foundation/Object.h"
 
-namespace classlib {
+namespace foundation {
 
 class TStringList : public TObject {
  public:
@@ -51,4 +51,4 @@ class TStringList : public TObject {
   std::vector<Item> items_;
 };
 
-}  // namespace classlib
+}  // namespace foundation

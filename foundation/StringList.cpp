@@ -1,10 +1,10 @@
-#include "classlib/StringList.h"
+#include "foundation/StringList.h"
 
 #include <stdexcept>
 
-#include "classlib/Text.h"
+#include "foundation/StrLib.h"
 
-namespace classlib {
+namespace foundation {
 
 TStringList::TStringList(std::initializer_list<std::string> items) {
   for (const auto& s : items) Add(s);
@@ -61,4 +61,4 @@ void TStringList::SetText(std::string_view text) {
   }
 }
 
-}  // namespace classlib
+}  // namespace foundation

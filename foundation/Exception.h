@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace classlib {
+namespace foundation {
 
 class Exception : public std::runtime_error {
  public:
@@ -18,4 +18,4 @@ class EAbort : public Exception {
   EAbort() : Exception("") {}
 };
 
-}  // namespace classlib
+}  // namespace foundation

@@ -1,9 +1,9 @@
-#include "classlib/Registry.h"
+#include "foundation/Registry.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace classlib {
+namespace foundation {
 
 namespace {
 
@@ -182,4 +182,4 @@ bool TRegistry::DeleteKey(std::string_view Key) {
   return DeleteTree(root_, path);
 }
 
-}  // namespace classlib
+}  // namespace foundation
