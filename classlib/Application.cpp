@@ -1,23 +1,12 @@
 #include "classlib/Application.h"
 
+#include "foundation/WinLib.h"
+
 namespace classlib {
 
-bool TApplication::ProcessMessage() {
-  MSG msg;
-  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
-  if (msg.message == WM_QUIT) {
-    terminated_ = true;
-    return true;
-  }
-  if (hook_ && hook_(msg)) return true;
-  TranslateMessage(&msg);
-  DispatchMessageA(&msg);
-  return true;
-}
-
 void TApplication::ProcessMessages() {
-  while (ProcessMessage()) {
-  }
+  // The message loop's own pump: a quit that arrives ends the loop, so it is taken here.
+  if (foundation::DispatchWaitingMessages(hook_)) terminated_ = true;
 }
 
 void TApplication::Run() {

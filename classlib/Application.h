@@ -8,7 +8,8 @@ namespace classlib {
 
 class TApplication {
  public:
-  // Dispatches every message waiting in the calling thread's queue, then returns. A quit message
+  // Dispatches every message waiting in the calling thread's queue with the program's pump
+  // (foundation::DispatchWaitingMessages, with the message hook), then returns. A quit message
   // is taken from the queue and marks the application as terminated instead of being dispatched.
   void ProcessMessages();
   // Runs the message loop until the application is terminated.
@@ -29,9 +30,6 @@ class TApplication {
   void SetMessageHook(TMessageHook hook) { hook_ = hook; }
 
  private:
-  // Takes one message; false when none is waiting.
-  bool ProcessMessage();
-
   bool terminated_ = false;
   TMessageHook hook_ = nullptr;
   HWND mainWindow_ = nullptr;

@@ -1,6 +1,7 @@
 #include "devices/AES1610.h"
 
 #include "devices/SensorSdk.h"
+#include "foundation/WinLib.h"
 
 namespace devices {
 
@@ -143,7 +144,7 @@ void TAES1610::Poll(TFPExecThread& worker) {
   if (!next) return;
   while (TransactionActive && !Aborted) {
     if (void* message = next()) HandleSensorMessage(this, message);
-    PumpThreadMessages();
+    foundation::ProcessMessages();
     if (!worker.Pause(kPollInterval)) return;  // the device is being torn down
   }
 }

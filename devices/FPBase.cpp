@@ -6,6 +6,7 @@
 
 #include "devices/UsbSearch.h"
 #include "devices/VendorLibrary.h"
+#include "foundation/WinLib.h"
 
 namespace devices {
 namespace {
@@ -282,7 +283,7 @@ bool TFPBase::ExecuteWait() {
       continue;
     }
     if (Aborted) break;
-    PumpThreadMessages();
+    foundation::ProcessMessages();
   }
   CloseHandle(named);
   if (!ended) return false;
@@ -365,14 +366,6 @@ void TFPBase::Paint() {
 }
 
 // ---------------------------------------------------------------- unit routines
-
-void PumpThreadMessages() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
 
 void ReleaseNamedSemaphore(const std::string& name) {
   if (HANDLE semaphore = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, name.c_str())) {

@@ -225,8 +225,6 @@ class TFPBase : public classlib::TComponent {
   std::unique_ptr<TFPExecThread> Worker;
 };
 
-// Dispatches every message waiting in the calling thread's queue.
-void PumpThreadMessages();
 // Releases an existing semaphore of that name by one; nothing when there is none.
 void ReleaseNamedSemaphore(const std::string& name);
 bool GlobalAtomExists(const std::string& name);

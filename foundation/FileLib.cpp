@@ -313,7 +313,7 @@ bool MoveFileOrDelayW(const std::wstring& NewName, const std::wstring& ExistingN
 
 }  // namespace
 
-bool FindFiles(const std::string& Dir, foundation::TStringList& List, std::string_view Mask, bool Recursive,
+bool FindFiles(const std::string& Dir, TStringList& List, std::string_view Mask, bool Recursive,
                int Attr, TFindRecords* FindData, const TFolderEvent& OnFolder) {
   std::function<void(std::string, const WIN32_FIND_DATAA&)> add = [&](std::string path,
                                                                       const WIN32_FIND_DATAA& data) {
@@ -336,7 +336,7 @@ bool FindFilesW(const std::wstring& Dir, TWideStrings& List, std::string_view Ma
 }
 
 std::uint64_t GetFolderSize(const std::string& Dir, std::string_view Mask, bool Recursive, int Attr) {
-  foundation::TStringList list;
+  TStringList list;
   TFindRecords records;
   if (!FindFiles(Dir, list, Mask, Recursive, Attr, &records)) return 0;
   std::uint64_t total = 0;

@@ -25,7 +25,7 @@ std::wstring AnsiToWide(const std::string& Text);
 extern bool StopFileSearch;
 
 // A copy of the system's find record of a listed entry.
-struct TFindRecord : foundation::TObject {
+struct TFindRecord : TObject {
   explicit TFindRecord(const WIN32_FIND_DATAA& data) : Data(data) {}
   WIN32_FIND_DATAA Data;
 };
@@ -43,7 +43,7 @@ using TProgressEventW = std::function<void(const std::wstring& Entry, std::int64
 // is a copy of its find record, owned by FindData. OnFolder gets every folder entered, the top
 // first. Waiting messages are dispatched before every entry. Links (junctions, symbolic links)
 // are listed but never entered. False when an exception of the list or a callback ended the search.
-bool FindFiles(const std::string& Dir, foundation::TStringList& List, std::string_view Mask, bool Recursive,
+bool FindFiles(const std::string& Dir, TStringList& List, std::string_view Mask, bool Recursive,
                int Attr, TFindRecords* FindData = nullptr, const TFolderEvent& OnFolder = nullptr);
 // The same with wide names; the names are matched in the system's 8-bit code page.
 bool FindFilesW(const std::wstring& Dir, TWideStrings& List, std::string_view Mask, bool Recursive, int Attr,

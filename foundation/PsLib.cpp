@@ -36,7 +36,7 @@ UniqueHandle FindProcessByName(std::string_view ExeName) {
     UniqueHandle process(OpenProcess(kFindProcessAccess, FALSE, id));
     if (!process) continue;
     const std::string name = MainModuleName(process.get());
-    if (!name.empty() && foundation::SameTextAscii(name, ExeName)) return process;
+    if (!name.empty() && SameTextAscii(name, ExeName)) return process;
   }
   return {};
 }

@@ -5,8 +5,6 @@
 
 namespace foundation {
 
-using foundation::TRegistry;
-
 namespace {
 
 constexpr std::size_t kMultiSzBuffer = 1025;  // working buffer of a multi-string update
@@ -60,7 +58,7 @@ std::string ReadRegStringEx(HKEY Root, std::string_view Path, std::string_view N
   if (!key || !key->ValueExists(Name)) return std::string(Default);
   try {
     return key->ReadString(Name);
-  } catch (const foundation::ERegistryException&) {
+  } catch (const ERegistryException&) {
     return std::string(Default);
   }
 }
@@ -76,7 +74,7 @@ int ReadRegInteger(HKEY Root, std::string_view Path, std::string_view Name, int 
   if (!key || !key->ValueExists(Name)) return Default;
   try {
     return key->ReadInteger(Name);
-  } catch (const foundation::ERegistryException&) {
+  } catch (const ERegistryException&) {
     return Default;
   }
 }
@@ -88,7 +86,7 @@ bool WriteRegString(HKEY Root, std::string_view Path, std::string_view Name,
   try {
     key->WriteString(Name, Value);
     return true;
-  } catch (const foundation::ERegistryException&) {
+  } catch (const ERegistryException&) {
     return false;
   }
 }
@@ -99,7 +97,7 @@ bool WriteRegInteger(HKEY Root, std::string_view Path, std::string_view Name, in
   try {
     key->WriteInteger(Name, Value);
     return true;
-  } catch (const foundation::ERegistryException&) {
+  } catch (const ERegistryException&) {
     return false;
   }
 }
@@ -128,7 +126,7 @@ bool UpdateRegMultiSz(HKEY Root, std::string_view Path, std::string_view Name,
   if (data.size() > kMultiSzBuffer) return false;
   try {
     key->WriteData(Name, REG_MULTI_SZ, std::as_bytes(std::span(data.data(), data.size())));
-  } catch (const foundation::ERegistryException&) {
+  } catch (const ERegistryException&) {
     return false;
   }
   return true;

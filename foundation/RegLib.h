@@ -16,7 +16,7 @@ namespace foundation {
 
 // The key Root\Path opened with full access, or read access when ReadOnly, and created when
 // missing if CanCreate; nullptr when it cannot be opened with that access.
-std::unique_ptr<foundation::TRegistry> OpenRegKey(HKEY Root, std::string_view Path, bool CanCreate,
+std::unique_ptr<TRegistry> OpenRegKey(HKEY Root, std::string_view Path, bool CanCreate,
                                                 bool ReadOnly);
 
 // The REG_SZ or REG_EXPAND_SZ value (unexpanded), or Default for anything else.
@@ -40,7 +40,7 @@ bool WriteRegInteger(HKEY Root, std::string_view Path, std::string_view Name, in
 // (it would end the list early for every reader), or when the key
 // cannot be opened or the write fails. Every non-empty string of the value is kept. Removing
 // an absent Item is true and changes nothing; removing the last string deletes the value.
-// Raises foundation::ERegistryException when the value is a string or integer.
+// Raises ERegistryException when the value is a string or integer.
 bool UpdateRegMultiSz(HKEY Root, std::string_view Path, std::string_view Name,
                       std::string_view Item, bool Remove);
 bool AddRegMultiSzItem(HKEY Root, std::string_view Path, std::string_view Name,

@@ -73,7 +73,7 @@ bool IsWow64() {
   auto isWow64Process = Kernel32Proc<IsWow64ProcessFn>("IsWow64Process");
   if (!isWow64Process) return false;
   BOOL wow64 = FALSE;
-  if (!isWow64Process(GetCurrentProcess(), &wow64)) throw foundation::Exception("Bad process handle");
+  if (!isWow64Process(GetCurrentProcess(), &wow64)) throw Exception("Bad process handle");
   return wow64 != FALSE;
 }
 
@@ -114,12 +114,23 @@ std::string GetWindowClassName(HWND Wnd) {
   return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-void ProcessMessages() {
+std::optional<int> DispatchWaitingMessages(bool (*Hook)(const MSG& Msg)) {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+    if (Hook && Hook(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+  return std::nullopt;
+}
+
+bool ProcessMessages() {
+  const std::optional<int> quit = DispatchWaitingMessages();
+  // The queue hands out a quit only once nothing else is posted, so posting it again ends this
+  // pump's dispatching without holding up any other message.
+  if (quit) PostQuitMessage(*quit);
+  return quit.has_value();
 }
 
 std::string ProgramPath() {

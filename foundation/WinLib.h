@@ -24,7 +24,7 @@ TWin32Version GetWin5Version();
 bool IsWindowsNT();
 
 // True when this process runs under WOW64; false when the system has no IsWow64Process.
-// Raises foundation::Exception("Bad process handle") when the call fails.
+// Raises Exception("Bad process handle") when the call fails.
 bool IsWow64();
 
 // Switches the calling thread's WOW64 file-system redirection on (true) or off (false) when
@@ -74,9 +74,16 @@ std::string GetComputerNameStr();
 // The window's class name (at most 127 characters); empty on failure.
 std::string GetWindowClassName(HWND Wnd);
 
-// Dispatches every message waiting in the calling thread's queue, then returns. A quit
-// message is dispatched like any other and not kept.
-void ProcessMessages();
+// The message pump of the program: dispatches every message waiting in the calling thread's
+// queue (TranslateMessage, DispatchMessage), then returns. A quit message stops it: it is taken
+// from the queue and its exit code is the result. Hook, when given, sees every other message
+// first, and a message it handled (true) is not dispatched.
+std::optional<int> DispatchWaitingMessages(bool (*Hook)(const MSG& Msg) = nullptr);
+
+// The pump for a walk or a wait that keeps the window alive: DispatchWaitingMessages, and a quit
+// message that arrives is posted again with its exit code, so that the thread's message loop
+// still ends on it (a quit is never swallowed on the way). True when a quit arrived.
+bool ProcessMessages();
 
 // The full path of the running program; empty when the system cannot tell it.
 std::string ProgramPath();

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "foundation/WinLib.h"
+
 namespace {
 
 using devices::TAES1610;
@@ -29,7 +31,7 @@ class ParentWindow {
 
 void Pump() {
   for (int i = 0; i < 20; ++i) {
-    devices::PumpThreadMessages();
+    foundation::ProcessMessages();
     Sleep(10);
   }
 }

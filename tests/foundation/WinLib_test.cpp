@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "classlib/Graphics.h"
@@ -145,17 +146,24 @@ TEST(WinLib, WindowClassNameUpTo127Characters) {
   EXPECT_EQ(GetWindowClassName(nullptr), "");
 }
 
-TEST(WinLib, ProcessMessagesDispatchesAllAndConsumesQuit) {
+// A quit message is never swallowed: the walk's and wait's pump posts it again for the message
+// loop, the message loop's own pump takes it with its exit code.
+TEST(WinLib, ProcessMessagesDispatchesAllAndKeepsQuit) {
   int counter = 0;
   HWND wnd = MessageWindow("FoundationPumpWindow", &counter);
   ASSERT_NE(wnd, nullptr);
   PostMessageA(wnd, WM_USER + 1, 0, 0);
   PostQuitMessage(3);
   PostMessageA(wnd, WM_USER + 1, 0, 0);
-  ProcessMessages();
+  EXPECT_TRUE(ProcessMessages());
   EXPECT_EQ(counter, 2);
+  EXPECT_TRUE(ProcessMessages());  // still there, and nothing else dispatched twice
+  EXPECT_EQ(counter, 2);
+  EXPECT_EQ(DispatchWaitingMessages(), std::optional<int>(3));
   MSG msg;
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(ProcessMessages());
+  EXPECT_EQ(DispatchWaitingMessages(), std::nullopt);
   DestroyWindow(wnd);
 }
 
