@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/PatternList.h"
-#include "tests/foundation/PatternReference.h"
+#include "oracles/PatternReference.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "oracles/OpenSslOracle.h"
+#include "oracles/RSATestKeys.h"
 #include "signature/bigint/IntegersCore.h"
 #include "signature/rsa/RSAAlgorithm.h"
-#include "tests/signature/rsa/OpenSslOracle.h"
-#include "tests/signature/rsa/RSATestKeys.h"
 
 namespace {
 

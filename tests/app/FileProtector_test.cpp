@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -19,7 +17,7 @@
 #include "foundation/DebugLib.h"
 #include "foundation/FileLib.h"
 #include "tests/app/AfpDriverFake.h"
-#include "tests/engine/SetupTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -386,13 +384,8 @@ TEST(FileProtectorLogProbe, RunEverything) {
   foundation::WriteDebugStr("probe done");
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(FileProtectorLogs, PasswordsNeverAppearInAnyLog) {
-  setuptest::ScratchDir dir("afp-logs");
+  testsupport::ScratchDir dir("afp-logs");
   const std::string log = dir.File("debug.txt"), output = dir.File("output.txt");
   SetEnvironmentVariableA("AFP_LOG_PROBE", log.c_str());
   char self[MAX_PATH];
@@ -416,7 +409,7 @@ TEST(FileProtectorLogs, PasswordsNeverAppearInAnyLog) {
   CloseHandle(out);
   EXPECT_EQ(code, 0u);
 
-  const std::string printed = ReadAll(output), logged = ReadAll(log);
+  const std::string printed = testsupport::ReadText(output), logged = testsupport::ReadText(log);
   EXPECT_NE(printed.find("1 test"), std::string::npos) << printed;
   EXPECT_NE(logged.find("probe done"), std::string::npos);
   const std::wstring unicode = app::kSetupProtectionPassword;

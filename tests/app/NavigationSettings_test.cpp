@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/NavigationSettings.h"
-#include "tests/app/RegistrySnapshot.h"
+#include "tests/support/RegistrySnapshot.h"
 
 namespace {
 
-using apptest::DwordText;
+using testsupport::DwordText;
 
 constexpr UINT kSentinel = WM_APP + 7;
 
@@ -98,22 +98,22 @@ TEST(NavigationSettings, ThePartsCasesAgainstTheRegistryWithABroadcastListener) 
        {"+ value " + scrolling + ",NavSecondMode = " + DwordText(2)}, 0},
   };
   // The machine's hive is never written while the user's is writable.
-  const apptest::RegistrySnapshot machineBefore = apptest::SnapMachineSoftware();
+  const testsupport::RegistrySnapshot machineBefore = testsupport::SnapMachineSoftware();
   for (const NavCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const apptest::RegistrySnapshot before = apptest::SnapUserHive();
+    const testsupport::RegistrySnapshot before = testsupport::SnapUserHive();
     EXPECT_EQ(app::SetNavParam(c.kind, c.value, c.notify, c.subKey), c.result);
     // The user's hive is shared by both views: each change shows in each.
     std::vector<std::string> expected;
-    for (REGSAM view : apptest::RegistryViews())
-      for (std::string change : c.changes) expected.push_back(change.replace(change.find("[32]"), 4, apptest::ViewTag(view)));
-    std::vector<std::string> actual = apptest::Diff(before, apptest::SnapUserHive());
+    for (REGSAM view : testsupport::RegistryViews())
+      for (std::string change : c.changes) expected.push_back(change.replace(change.find("[32]"), 4, testsupport::ViewTag(view)));
+    std::vector<std::string> actual = testsupport::Diff(before, testsupport::SnapUserHive());
     std::sort(expected.begin(), expected.end());
     std::sort(actual.begin(), actual.end());
     EXPECT_EQ(actual, expected);
     EXPECT_EQ(listener.Received(), c.messages);
   }
-  EXPECT_EQ(apptest::Diff(machineBefore, apptest::SnapMachineSoftware()), std::vector<std::string>{});
+  EXPECT_EQ(testsupport::Diff(machineBefore, testsupport::SnapMachineSoftware()), std::vector<std::string>{});
 }
 
 }  // namespace

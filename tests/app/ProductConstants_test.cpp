@@ -10,11 +10,11 @@
 #include "app/ProductConstants.h"
 #include "foundation/RegLib.h"
 #include "resources/TextIds.h"
-#include "tests/engine/SetupTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
-using setuptest::ScratchDir;
+using testsupport::ScratchDir;
 
 std::string OwnFolder() {
   char path[MAX_PATH];
@@ -23,7 +23,7 @@ std::string OwnFolder() {
   return program.substr(0, program.rfind('\\'));
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using testsupport::Exists;
 
 void Copy(const char* from, const std::string& to) {
   ASSERT_TRUE(CopyFileA(from, to.c_str(), FALSE)) << from << " -> " << to << ": " << GetLastError();

@@ -9,7 +9,7 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
-#include "tests/classlib/WindowCapture.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
-#include "tests/classlib/WindowCapture.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "foundation/LibrarySearch.h"
+#include "tests/support/TestFiles.h"
 
 namespace devtest {
 namespace {
@@ -26,9 +27,7 @@ std::string TempFile(const char* stem) {
   return std::string(dir) + stem + std::to_string(GetCurrentProcessId()) + ".txt";
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using testsupport::WriteText;
 
 }  // namespace
 

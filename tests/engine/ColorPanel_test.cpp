@@ -4,7 +4,7 @@
 
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
-#include "tests/classlib/WindowCapture.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 

@@ -3,28 +3,21 @@
 #include <windows.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "SetupTestSupport.h"
 #include "classlib/ComCtrls.h"
-#include "foundation/Exception.h"
 #include "engine/SetupWizard.h"
+#include "foundation/Exception.h"
+#include "tests/support/SetupTestSupport.h"
 #include "tools/PackageBuilder.h"
 
 namespace commandtest {
 
-inline void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-inline std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using testsupport::Exists;
+using testsupport::ReadText;
+using testsupport::WriteText;
 
 // The raw value Name of Root\Key and its type; false when there is none.
 inline bool ReadValue(HKEY root, const std::string& key, const std::string& name, DWORD& type, std::string& data) {
@@ -117,7 +110,7 @@ class CommandFixture {
 
   std::string Path(const std::string& name) const { return dir.File(name); }
 
-  setuptest::ScratchDir dir;
+  testsupport::ScratchDir dir;
   // The overwrite questions asked ("caption|text") and the answer each gets.
   std::vector<std::string> questions;
   int answer = IDCANCEL;

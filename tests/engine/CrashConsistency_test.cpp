@@ -10,8 +10,8 @@
 #include <fstream>
 #include <map>
 
-#include "SetupTestSupport.h"
 #include "tests/support/PrefixCapture.h"
+#include "tests/support/SetupTestSupport.h"
 #include "tools/PackageBuilder.h"
 
 namespace {
@@ -35,17 +35,6 @@ std::string RunChild() {
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
   return text;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string content;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return "<unreadable>";
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(h, buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
-  CloseHandle(h);
-  return content;
 }
 
 // A link's target, arguments and working folder, read back through the shell.
@@ -85,7 +74,7 @@ void SnapFiles(const std::string& dir, const std::string& rel, Snapshot& out) {
       out[key + "\\"] = "";
       SnapFiles(full, rel + name + "\\", out);
     } else {
-      out[key] = name.size() > 4 && name.substr(name.size() - 4) == ".lnk" ? LinkText(full) : ReadAll(full);
+      out[key] = name.size() > 4 && name.substr(name.size() - 4) == ".lnk" ? LinkText(full) : testsupport::ReadText(full, "<unreadable>");
     }
   } while (FindNextFileA(find, &data));
   FindClose(find);
@@ -183,7 +172,7 @@ class CrashConsistency : public ::testing::Test {
     return code;
   }
 
-  setuptest::ScratchDir root{"crash"};
+  testsupport::ScratchDir root{"crash"};
   std::string child;
   tools::TPackageLayout layout;
 };

@@ -12,13 +12,13 @@
 #include "engine/Shutdown.h"
 #include "foundation/RegLib.h"
 #include "foundation/WinLib.h"
-#include "tests/engine/SetupTestSupport.h"
+#include "tests/support/SetupTestSupport.h"
 
 namespace {
 
 using namespace engine;
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using testsupport::Exists;
 
 constexpr char kUninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
@@ -51,7 +51,7 @@ TEST(InstallRun, ThePackageNeedsItsWholeClustersFree) {
 }
 
 TEST(InstallRun, FileSizesAreReadByName) {
-  setuptest::ScratchDir dir("size");
+  testsupport::ScratchDir dir("size");
   HANDLE h = CreateFileA(dir.File("f.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   WriteFile(h, "0123456789", 10, &written, nullptr);
@@ -66,7 +66,7 @@ class InstallRunTest : public ::testing::Test {
   void Make(std::vector<std::string> args, std::vector<std::string> lines = {"STS:one"},
             TSetupPageSet pages = {spWelcome, spLicense, spSelectFolder, spInstall, spFinish},
             long packageBytes = 0, bool autoRollback = true) {
-    dir = std::make_unique<setuptest::ScratchDir>("run");
+    dir = std::make_unique<testsupport::ScratchDir>("run");
     std::string bytes(static_cast<std::size_t>(packageBytes), 'p');
     HANDLE h = CreateFileA(dir->File("Setup.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
@@ -109,7 +109,7 @@ class InstallRunTest : public ::testing::Test {
     return result;
   }
 
-  std::unique_ptr<setuptest::ScratchDir> dir;
+  std::unique_ptr<testsupport::ScratchDir> dir;
   std::unique_ptr<TSetup> setup;
   std::vector<setuptest::ShownMessage> shown;
 };

@@ -2,9 +2,9 @@
 // that was running when the process died.
 #include <gtest/gtest.h>
 
-#include "SetupTestSupport.h"
 #include "engine/Journal.h"
 #include "engine/ScriptText.h"
+#include "tests/support/SetupTestSupport.h"
 
 namespace {
 
@@ -15,17 +15,7 @@ std::string ProbePath() {
   return dir.substr(0, dir.rfind('\\')) + "\\engine_resume_probe.exe";
 }
 
-std::string ReadAll(const std::string& path) {
-  std::string content;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return content;
-  char buffer[1024];
-  DWORD read = 0;
-  while (ReadFile(h, buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
-  CloseHandle(h);
-  return content;
-}
+using testsupport::ReadText;
 
 PROCESS_INFORMATION StartProbe(const std::string& args) {
   std::string commandLine;
@@ -39,15 +29,15 @@ PROCESS_INFORMATION StartProbe(const std::string& args) {
 }
 
 TEST(ResumeAfterKill, SecondRunResumesAtTheLineThatWasRunning) {
-  setuptest::ScratchDir dir("kill");
+  testsupport::ScratchDir dir("kill");
   const std::string product = "KillResume";
   const std::string progress = dir.File("progress.txt"), ready = dir.File("ready.txt");
   const std::string key = engine::JournalKeyPath(product, "1.0.0.0", engine::smInstalling);
 
   PROCESS_INFORMATION first = StartProbe(product + " \"" + progress + "\" 6 \"" + ready + "\"");
   ASSERT_NE(first.hProcess, nullptr);
-  for (int waited = 0; ReadAll(ready).empty() && waited < 200; ++waited) Sleep(50);
-  ASSERT_EQ(ReadAll(ready), "blocked") << "the probe never reached line 6";
+  for (int waited = 0; ReadText(ready).empty() && waited < 200; ++waited) Sleep(50);
+  ASSERT_EQ(ReadText(ready), "blocked") << "the probe never reached line 6";
   ASSERT_TRUE(TerminateProcess(first.hProcess, 99));
   WaitForSingleObject(first.hProcess, 10000);
   CloseHandle(first.hThread);
@@ -66,7 +56,7 @@ TEST(ResumeAfterKill, SecondRunResumesAtTheLineThatWasRunning) {
   CloseHandle(second.hProcess);
   EXPECT_EQ(exitCode, 0u);
 
-  EXPECT_EQ(ReadAll(progress), "0\n1\n2\n3\n4\n5\n6\n6\n7\n8\n9\n");
+  EXPECT_EQ(ReadText(progress), "0\n1\n2\n3\n4\n5\n6\n6\n7\n8\n9\n");
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(engine::journal::Read(key, engine::JournalValueName(i)), "STS:step" + std::to_string(i)) << i;
   engine::journal::DeleteProductJournals(product);

@@ -1,18 +1,18 @@
 // Run control against the real registry of a (cloned) Wine prefix.
 #include <gtest/gtest.h>
 
-#include "SetupTestSupport.h"
-#include "foundation/Exception.h"
 #include "classlib/Forms.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
+#include "foundation/Exception.h"
 #include "foundation/RegLib.h"
+#include "tests/support/SetupTestSupport.h"
 
 namespace {
 
 using namespace engine;
 using setuptest::MakeEnvironment;
-using setuptest::ScratchDir;
+using testsupport::ScratchDir;
 using setuptest::ShownMessage;
 
 std::vector<std::string> Lines(int count, const std::string& stem = "STS:line") {

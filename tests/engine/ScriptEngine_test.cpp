@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "SetupTestSupport.h"
-#include "foundation/Exception.h"
 #include "engine/SetupWizard.h"
+#include "foundation/Exception.h"
+#include "tests/support/SetupTestSupport.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST(ScriptEngine, ScriptLogWritesLinesDetailsAndErrors) {
         "ErrorEvent: -110-"}},
   };
   for (const auto& c : cases) {
-    setuptest::ScratchDir dir("log");
+    testsupport::ScratchDir dir("log");
     Recorder r(c.args);
     r.setup.Frame().TargetDir = dir.File("inst") + "\\";
     r.setup.ExecuteCommand("ab");

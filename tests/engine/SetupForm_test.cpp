@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "classlib/Application.h"
-#include "foundation/StrLib.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
 #include "foundation/RegLib.h"
+#include "foundation/StrLib.h"
 #include "foundation/WinLib.h"
-#include "tests/classlib/WindowCapture.h"
 #include "tests/engine/MsiStandin.h"
-#include "tests/engine/SetupTestSupport.h"
+#include "tests/support/SetupTestSupport.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr char kVersion[] = "2.0";
 class WizardFlow : public ::testing::Test {
  protected:
   void Start(std::vector<std::string> args, std::vector<std::string> lines = {"STS:one", "STS:two"}) {
-    dir = std::make_unique<setuptest::ScratchDir>("flow");
+    dir = std::make_unique<testsupport::ScratchDir>("flow");
     form = std::make_unique<classlib::TForm>(nullptr);
     setup = &setuptest::HostSetup(*form, std::move(args), &shown, *dir);
     TSetupProperties props;
@@ -64,7 +64,7 @@ class WizardFlow : public ::testing::Test {
   }
   bool Visible(classlib::TControl* c) { return c->Showing() && IsWindowVisible(F().Handle()); }
 
-  std::unique_ptr<setuptest::ScratchDir> dir;
+  std::unique_ptr<testsupport::ScratchDir> dir;
   std::unique_ptr<classlib::TForm> form;
   TSetup* setup = nullptr;
   std::vector<setuptest::ShownMessage> shown;

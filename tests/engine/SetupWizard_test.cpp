@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SetupTestSupport.h"
+#include "tests/support/SetupTestSupport.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/engine/WizardDemoPackage.h"
+#include "tests/support/TestFiles.h"
 
 namespace wizarddemo {
 
@@ -120,17 +121,6 @@ RunResult RunProgram(const std::string& commandLine, const std::vector<std::pair
   return result;
 }
 
-inline std::string ReadFileText(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  std::string content;
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(h, buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
-  CloseHandle(h);
-  return content;
-}
-
-inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using testsupport::Exists;
 
 }  // namespace wizarddemo

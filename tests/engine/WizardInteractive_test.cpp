@@ -35,8 +35,8 @@ TEST(WizardInteractive, AUserInstallsAndTheInstalledCopyRemovesTheProduct) {
 
   const std::string dir = foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "");
   ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(ReadFileText(dir + "\\readme.txt").size(), 1000u);
-  EXPECT_EQ(ReadFileText(dir + "\\data\\tool.dat").size(), 5000u);
+  EXPECT_EQ(testsupport::ReadText(dir + "\\readme.txt").size(), 1000u);
+  EXPECT_EQ(testsupport::ReadText(dir + "\\data\\tool.dat").size(), 5000u);
   EXPECT_TRUE(Exists(dir + "\\DemoSetup.exe"));
   EXPECT_TRUE(Exists(dir + "\\Setup.bin"));
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", ""),

@@ -44,16 +44,16 @@ TEST(WizardSilent, ASuccessfulRunInstallsEverythingAndEndsWithZero) {
   EXPECT_TRUE(r.boxes.empty()) << r.boxes.front();
   const std::string dir = InstallDir();
   ASSERT_FALSE(dir.empty());
-  const std::string readme = ReadFileText(dir + "\\readme.txt");
+  const std::string readme = testsupport::ReadText(dir + "\\readme.txt");
   ASSERT_EQ(readme.size(), 1000u);
   EXPECT_EQ(readme[0], PackageByte(0));
   EXPECT_EQ(readme[999], PackageByte(999));
-  const std::string tool = ReadFileText(dir + "\\data\\tool.dat");
+  const std::string tool = testsupport::ReadText(dir + "\\data\\tool.dat");
   ASSERT_EQ(tool.size(), 5000u);
   EXPECT_EQ(tool[0], PackageByte(1000));
   // The installed copies serve the later removal.
   EXPECT_TRUE(Exists(dir + "\\DemoSetup.exe"));
-  EXPECT_EQ(ReadFileText(dir + "\\Setup.bin").size(), 6000u);
+  EXPECT_EQ(testsupport::ReadText(dir + "\\Setup.bin").size(), 6000u);
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", ""),
             "\"" + dir + "\\DemoSetup.exe\" /u");
   // The run's journal is gone; what the install created is kept for the uninstall.

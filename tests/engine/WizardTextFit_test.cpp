@@ -14,11 +14,11 @@
 
 #include "classlib/Forms.h"
 #include "engine/EngineTexts.h"
-#include "engine/wizard/SetupForm.h"
 #include "engine/SetupWizard.h"
+#include "engine/wizard/SetupForm.h"
 #include "foundation/WinLib.h"
 #include "resources/TextIds.h"
-#include "tests/engine/SetupTestSupport.h"
+#include "tests/support/SetupTestSupport.h"
 #include "tests/support/StringTable.h"
 #include "tests/support/TextFit.h"
 
@@ -78,7 +78,7 @@ class WizardTextFit : public ::testing::Test {
   // The wizard in the layout of the product's main form: a frame 619 by 413 without banner, the
   // left logos on the inner pages, the product's fonts.
   void Start(std::vector<std::string> args) {
-    dir = std::make_unique<setuptest::ScratchDir>("fit");
+    dir = std::make_unique<testsupport::ScratchDir>("fit");
     form = std::make_unique<classlib::TForm>(nullptr);
     setup = &setuptest::HostSetup(*form, std::move(args), nullptr, *dir);
     TSetupProperties props;
@@ -130,7 +130,7 @@ class WizardTextFit : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<setuptest::ScratchDir> dir;
+  std::unique_ptr<testsupport::ScratchDir> dir;
   std::unique_ptr<classlib::TForm> form;
   TSetup* setup = nullptr;
 };

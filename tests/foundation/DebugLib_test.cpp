@@ -1,27 +1,20 @@
 // The debug log against the file system of a cloned prefix.
 #include "foundation/DebugLib.h"
+#include "tests/support/TestFiles.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
 
 using namespace foundation;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using testsupport::Exists;
+using testsupport::ReadText;
 
 char Separator(LCTYPE type) {
   char text[8];
@@ -53,10 +46,10 @@ TEST(DebugLib, DefaultFileCreatedThenAppended) {
   SetDebugFileName("");
   WriteDebugStr("first");
   ASSERT_TRUE(Exists(path));
-  const std::string one = ReadAll(path);
+  const std::string one = ReadText(path);
   ExpectLine(one, "first");
   WriteDebugStr("second");
-  const std::string two = ReadAll(path);
+  const std::string two = ReadText(path);
   ASSERT_EQ(two.rfind(one, 0), 0u);
   ExpectLine(two.substr(one.size()), "second");
   DeleteFileA(path.c_str());
@@ -67,7 +60,7 @@ TEST(DebugLib, CreatesMissingFolders) {
   ASSERT_FALSE(Exists("C:\\debuglib-test"));
   SetDebugFileName(path);
   WriteDebugStr("in a new folder");
-  ExpectLine(ReadAll(path), "in a new folder");
+  ExpectLine(ReadText(path), "in a new folder");
   SetDebugFileName("");
 }
 
@@ -75,7 +68,7 @@ TEST(DebugLib, LineBreaksInTextAreWrittenAsTheyAre) {
   const std::string path = "C:\\debuglib-test\\breaks.txt";
   SetDebugFileName(path);
   WriteDebugStr("one\r\ntwo");
-  const std::string all = ReadAll(path);
+  const std::string all = ReadText(path);
   const std::size_t second = all.find("\r\n") + 2;
   EXPECT_EQ(all.substr(second), "two\r\n");  // the second line has no stamp
   ExpectLine(all, "one\r\ntwo");
@@ -86,12 +79,12 @@ TEST(DebugLib, LineLostWhileAnotherHoldsTheFile) {
   const std::string path = "C:\\debuglib-test\\held.txt";
   SetDebugFileName(path);
   WriteDebugStr("before");
-  const std::string before = ReadAll(path);
+  const std::string before = ReadText(path);
   HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   WriteDebugStr("lost");
   CloseHandle(held);
-  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(ReadText(path), before);
   SetDebugFileName("");
 }
 

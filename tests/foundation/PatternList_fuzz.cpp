@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "foundation/PatternList.h"
-#include "tests/foundation/PatternReference.h"
+#include "oracles/PatternReference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

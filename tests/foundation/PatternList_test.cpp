@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "tests/foundation/PatternReference.h"
+#include "oracles/PatternReference.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "signature/registry/MD5.h"
 #include "signature/rsa/RSAPKCS1Signature.h"
 #include "signature/rsa/RSARegistration.h"
-#include "tests/signature/rsa/RSATestKeys.h"
+#include "oracles/RSATestKeys.h"
 
 #ifdef SETUP_HAVE_OPENSSL
 #include "signature/rsa/RSAKeyPairGenerator.h"
-#include "tests/signature/rsa/OpenSslOracle.h"
+#include "oracles/OpenSslOracle.h"
 #include "tests/signature/rsa/RSATestSupport.h"
 #endif
 

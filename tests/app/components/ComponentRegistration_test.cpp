@@ -8,7 +8,7 @@
 
 #include "app/ProductConstants.h"
 #include "foundation/WinLib.h"
-#include "tests/engine/SetupTestSupport.h"
+#include "tests/support/SetupTestSupport.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <map>
 #include <memory>
 
-#include "app/ProductConstants.h"
-#include "app/ProtectorPasswords.h"
 #include "app/components/SuiteScripts.h"
 #include "app/components/SuiteWindows.h"
+#include "app/ProductConstants.h"
+#include "app/ProtectorPasswords.h"
 #include "foundation/Handle.h"
 #include "foundation/PsLib.h"
 #include "foundation/RegLib.h"
 #include "tests/app/AfpDriverFake.h"
-#include "tests/engine/SetupTestSupport.h"
+#include "tests/support/SetupTestSupport.h"
 #include "tests/tools/StandinTestSupport.h"
 #include "tools/suite/StandinTag.h"
 
@@ -88,7 +88,7 @@ class StatusHooks : public ::testing::Test {
   engine::TMacroTable macros_;
   // A blank and an environment reference in the folder's name: regsvr32 gets the path quoted and
   // as it stands.
-  setuptest::ScratchDir dir_{"status hooks %windir%"};
+  testsupport::ScratchDir dir_{"status hooks %windir%"};
 };
 
 // Installing registers "CompPtc.dll" on the Vista class only, and returns without waiting.

@@ -9,7 +9,7 @@
 #include "signature/registry/AlgorithmRegistry.h"
 #include "signature/rsa/FileSignature.h"
 #include "signature/rsa/RSARegistration.h"
-#include "tests/signature/rsa/RSATestKeys.h"
+#include "oracles/RSATestKeys.h"
 
 namespace signature {
 namespace {

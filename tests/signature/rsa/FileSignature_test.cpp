@@ -8,7 +8,7 @@
 #include "signature/registry/AlgorithmRegistry.h"
 #include "signature/registry/MD5.h"
 #include "signature/rsa/RSARegistration.h"
-#include "tests/signature/rsa/RSATestKeys.h"
+#include "oracles/RSATestKeys.h"
 
 #ifdef SETUP_HAVE_CUSTOMRES
 #include "signature/CustomResKey.h"

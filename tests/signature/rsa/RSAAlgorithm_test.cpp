@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/signature/rsa/RSATestKeys.h"
+#include "oracles/RSATestKeys.h"
 
 #ifdef SETUP_HAVE_OPENSSL
-#include "tests/signature/rsa/OpenSslOracle.h"
+#include "oracles/OpenSslOracle.h"
 #endif
 
 namespace signature {

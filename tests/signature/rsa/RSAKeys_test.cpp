@@ -4,7 +4,7 @@
 
 #include "signature/registry/CryptixError.h"
 #include "tests/signature/TestData.h"
-#include "tests/signature/rsa/RSATestKeys.h"
+#include "oracles/RSATestKeys.h"
 
 namespace signature {
 namespace {

@@ -11,10 +11,10 @@
 #include "signature/rsa/RSAAlgorithm.h"
 #include "signature/rsa/RSARegistration.h"
 #include "tests/signature/TestData.h"
-#include "tests/signature/rsa/RSATestKeys.h"
+#include "oracles/RSATestKeys.h"
 
 #ifdef SETUP_HAVE_OPENSSL
-#include "tests/signature/rsa/OpenSslOracle.h"
+#include "oracles/OpenSslOracle.h"
 #endif
 
 namespace signature {

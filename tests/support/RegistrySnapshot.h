@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace apptest {
+namespace testsupport {
 
 using RegistrySnapshot = std::map<std::string, std::string>;
 
@@ -80,4 +80,4 @@ inline std::string DwordText(DWORD value) {
   return std::to_string(REG_DWORD) + ":" + std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-}  // namespace apptest
+}  // namespace testsupport
