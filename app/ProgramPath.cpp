@@ -1,5 +1,6 @@
 #include "app/ProgramPath.h"
 
+#include "foundation/StrLib.h"
 #include "foundation/WinLib.h"
 
 namespace app {
@@ -11,8 +12,7 @@ std::string ProgramFolder() {
 }
 
 std::string ProgramFileName() {
-  const std::string program = foundation::ProgramPath();
-  return program.substr(program.find_last_of("\\:") + 1);
+  return foundation::FileNamePart(foundation::ProgramPath());
 }
 
 }  // namespace app

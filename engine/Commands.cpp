@@ -31,11 +31,6 @@ constexpr std::array<const char*, 7> kRegRoots{"HKEY_CLASSES_ROOT",     "HKEY_CU
                                                "HKEY_USERS",            "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
                                                "HKEY_DYN_DATA"};
 
-std::string FileNamePart(const std::string& path) {
-  std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 int IntOr(const std::string& text, int fallback) {
   int value;
   return TryStrToInt(text, value) ? value : fallback;
@@ -55,7 +50,7 @@ void TSetup::CopyHandler(int Command, std::string& Args, const std::string& Line
   const std::string source = ExpandMacros(items.Source);
   const int file = IndexOfFile(source);
   if (file < 0) RaiseError(rcCopyFailed, Line);  // returns only when forced
-  const std::string temp = tempDir_ + FileNamePart(source);
+  const std::string temp = tempDir_ + foundation::FileNamePart(source);
   const std::string dest = ExpandMacros(items.Dest);
   const bool native = IsNativeSystemFile && IsNativeSystemFile(source);
   if (setupMode_ == smUninstalling)
@@ -145,7 +140,7 @@ bool TSetup::RemoveFile(const std::string& Path, bool NativeSystemFolder) {
     GetLocalTime(&now);
     char stamp[8];
     wsprintfA(stamp, "%02u%02u", now.wMinute, now.wSecond);
-    std::string moved = tempDir_ + FileNamePart(Path) + stamp;
+    std::string moved = tempDir_ + foundation::FileNamePart(Path) + stamp;
     bool movedAtRestart = false;
     if (!Path.empty() && moved[0] == Path[0]) {
       bool delayed = false;

@@ -14,6 +14,7 @@
 #include "foundation/FileLib.h"
 #include "foundation/Handle.h"
 #include "foundation/RegLib.h"
+#include "foundation/StrLib.h"
 #include "foundation/WinLib.h"
 #include "resources/TextIds.h"
 
@@ -32,16 +33,6 @@ BOOL WINAPI SystemDiskFreeSpace(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD 
 
 int SystemMessageBox(const std::string& text, const std::string& caption, UINT flags) {
   return classlib::ShowMessageBox(text, caption, flags);
-}
-
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\:");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderPart(const std::string& path) {
-  const std::size_t slash = path.find_last_of("\\:");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // Reads the whole of an open file into a zero-filled block of its size.
@@ -65,7 +56,8 @@ InstallRunCalls& InstallRunApi() {
 }
 
 std::uint64_t GetFileSizeByName(const std::string& Path) {
-  return foundation::GetFolderSize(FolderPart(Path), FileNamePart(Path), false, ~FILE_ATTRIBUTE_DIRECTORY);
+  return foundation::GetFolderSize(foundation::FolderPart(Path), foundation::FileNamePart(Path), false,
+                                   ~FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool EnoughDiskSpace(const std::string& Drive, std::uint32_t Total) {
@@ -84,7 +76,7 @@ std::string TSetup::GetUninstallKeyName() const {
 }
 
 void TSetup::WriteUninstallEntry() {
-  const std::string program = GetInstallDir() + "\\" + FileNamePart(environment_.ProgramPath);
+  const std::string program = GetInstallDir() + "\\" + foundation::FileNamePart(environment_.ProgramPath);
   const std::string key = kUninstallRoot + GetUninstallKeyName();
   switch (setupMode_) {
     case smInstalling:
@@ -117,7 +109,7 @@ void TSetup::RemoveFolders(const std::string& Path, int Depth) {
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   if (folder.find('\\') == std::string::npos) return;
   foundation::DeleteFileOrFolder(folder);
-  RemoveFolders(FolderPart(folder), Depth - 1);
+  RemoveFolders(foundation::FolderPart(folder), Depth - 1);
 }
 
 bool TSetup::RunInstall() {
@@ -164,7 +156,7 @@ bool TSetup::InstallForward() {
 
 bool TSetup::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& block) {
   const std::string dir = GetInstallDir() + "\\";
-  const std::string name = FileNamePart(environment_.ProgramPath);
+  const std::string name = foundation::FileNamePart(environment_.ProgramPath);
   // The copies are noted as the journal value that records them; what an earlier attempt left
   // is taken back first.
   TRunNotes notes = LineNotes(kCopiedMark);
@@ -197,8 +189,8 @@ bool TSetup::RemoveInstalled() {
   if (!RunScript() || RollbackState() != rsNone) return false;
   const std::string dir = GetInstallDir() + "\\";
   RemoveFile(dir + dataFile_);
-  RemoveProgramCopy(dir + FileNamePart(program));
-  RemoveFolders(FolderPart(program), 2);
+  RemoveProgramCopy(dir + foundation::FileNamePart(program));
+  RemoveFolders(foundation::FolderPart(program), 2);
   // Folders that the copies of the install made, once empty.
   LineNotes(kCopiedMark).RemoveCreated();
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/StrLib.h"
 #include "foundation/WinLib.h"
 
 namespace engine {
@@ -9,11 +10,6 @@ namespace engine {
 namespace {
 
 constexpr std::uint32_t kReadSize = 512 * 1024;
-
-std::string FileNamePart(const std::string& path) {
-  std::size_t cut = path.find_last_of("\\:/");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 }  // namespace
 
@@ -26,7 +22,7 @@ TLoadFileThread::TLoadFileThread(const std::string& FileName, const std::string&
       afterRead_(std::move(AfterRead)) {
   std::string folder = Folder;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  std::string path = folder + FileNamePart(FileName);
+  std::string path = folder + foundation::FileNamePart(FileName, "\\:/");
   file_.reset(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER length{};

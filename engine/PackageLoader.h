@@ -1,5 +1,5 @@
-// The loader thread: reads the package data file into one buffer while the wizard runs, and the
-// wait of a copy step for the bytes it needs.
+// TLoadFileThread, the loader thread: reads the package data file into one buffer while the
+// wizard runs; and the wait of a copy step for the bytes it needs.
 #pragma once
 #ifdef _WIN32
 #include <windows.h>

@@ -29,9 +29,7 @@ std::string GetProgramFilesDir() {
 
 // The program's title as the error box shows it: the file name without its extension.
 std::string ProgramTitle() {
-  std::string name = foundation::ProgramPath();
-  const std::size_t slash = name.find_last_of("\\/:");
-  if (slash != std::string::npos) name.erase(0, slash + 1);
+  std::string name = foundation::FileNamePart(foundation::ProgramPath(), "\\/:");
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   return name;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "classlib/Component.h"
+#include "foundation/EnumSet.h"
 #include "foundation/StringList.h"
 
 namespace classlib {
@@ -20,19 +21,7 @@ namespace engine {
 enum TSetupPage : int { spWelcome, spLicense, spSelectFolder, spStyle, spInstall, spFinish };
 
 // A set of wizard pages, one bit per page in page order.
-class TSetupPageSet {
- public:
-  constexpr TSetupPageSet() = default;
-  constexpr TSetupPageSet(std::initializer_list<TSetupPage> pages) {
-    for (TSetupPage p : pages) bits_ |= Bit(p);
-  }
-  constexpr bool Contains(TSetupPage p) const { return (bits_ & Bit(p)) != 0; }
-  friend constexpr bool operator==(TSetupPageSet, TSetupPageSet) = default;
-
- private:
-  static constexpr unsigned Bit(TSetupPage p) { return 1u << p; }
-  unsigned bits_ = 0;
-};
+using TSetupPageSet = foundation::TEnumSet<TSetupPage>;
 
 enum TRebootOption : int { roDependOption, roDependForce, roOption, roForce };
 enum TBitmpKind : int { ikBanner, ikContent, ikFooter };

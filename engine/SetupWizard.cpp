@@ -6,6 +6,7 @@
 #include "classlib/StdCtrls.h"
 #include "engine/wizard/ColorPanel.h"
 #include "engine/wizard/SetupForm.h"
+#include "foundation/StrLib.h"
 
 namespace engine {
 
@@ -121,8 +122,7 @@ int TSetup::ButtonHeight() const { return frame_->ButtonHeight; }
 void TSetup::SetButtonHeight(int Value) { frame_->ButtonHeight = Value; }
 
 void TSetup::SetDataFile(const std::string& Value) {
-  const std::size_t cut = Value.find_last_of("\\:");
-  dataFile_ = cut == std::string::npos ? Value : Value.substr(cut + 1);
+  dataFile_ = foundation::FileNamePart(Value);
 }
 
 void TSetup::UpdateProductLabel(const std::string& Caption) { frame_->lblProduct->SetCaption(Caption); }

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "foundation/FileLib.h"
 #include "foundation/WinLib.h"
 
 namespace engine {
@@ -37,11 +38,10 @@ class DelayBoxTemplate {
     data_.insert(data_.end(), bytes, bytes + sizeof(T) / sizeof(WORD));
   }
   void Words(std::initializer_list<WORD> words) { data_.insert(data_.end(), words); }
+  // Text in the system's code page, as wide characters with the terminating zero.
   void Text(const std::string& text) {
-    int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::vector<wchar_t> wide(n > 0 ? n : 1);
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), n);
-    for (wchar_t c : wide) data_.push_back(static_cast<WORD>(c));
+    for (wchar_t c : foundation::AnsiToWide(text)) data_.push_back(static_cast<WORD>(c));
+    data_.push_back(0);
   }
   // Items start on a 32-bit boundary.
   void Align() {

@@ -1,10 +1,11 @@
-// Logs off, shuts down, restarts, powers off, suspends or hibernates Windows.
+// TShutdown: logs off, shuts down, restarts, powers off, suspends or hibernates Windows.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
 #include "classlib/Component.h"
+#include "foundation/EnumSet.h"
 
 namespace engine {
 
@@ -12,18 +13,7 @@ enum class TShOs { shWin95, shWinNT };
 enum TShutdownOption { shoForce, shoLogoff, shoPoweroff, shoReboot, shoShutdown, shoSuspend,
                        shoHibernate };
 
-// A set of TShutdownOption.
-class TShutdownOptions {
- public:
-  constexpr TShutdownOptions() = default;
-  constexpr TShutdownOptions(std::initializer_list<TShutdownOption> options) {
-    for (TShutdownOption o : options) bits_ |= 1u << o;
-  }
-  constexpr bool Contains(TShutdownOption o) const { return (bits_ >> o) & 1u; }
-
- private:
-  unsigned bits_ = 0;
-};
+using TShutdownOptions = foundation::TEnumSet<TShutdownOption>;
 
 // The system calls that end a session. Production binds the real functions; tests replace
 // them, so that no test ever restarts, logs off or powers down the machine it runs on.

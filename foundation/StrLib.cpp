@@ -103,4 +103,14 @@ std::string BufferToStr(std::span<const std::byte> Buffer, int Offset, int Count
   return std::string(first, std::find(first, first + count, '\0'));
 }
 
+std::string FileNamePart(std::string_view Path, std::string_view Separators) {
+  const std::size_t cut = Path.find_last_of(Separators);
+  return std::string(cut == std::string_view::npos ? Path : Path.substr(cut + 1));
+}
+
+std::string FolderPart(std::string_view Path) {
+  const std::size_t cut = Path.find_last_of("\\:");
+  return cut == std::string_view::npos ? std::string() : std::string(Path.substr(0, cut + 1));
+}
+
 }  // namespace foundation

@@ -43,6 +43,12 @@ std::string ReplaceAll(std::string_view OldPattern, std::string_view NewPattern,
 // kept and begin a new count; the inserted breaks are "\r\n" too.
 std::string WrapText(std::string_view Text, std::size_t MaxCol, std::string_view BreakChars = " -\t");
 
+// The file-name part of Path: everything after its last separator (all of Path without one).
+// The separators of a Windows path's folder and drive by default.
+std::string FileNamePart(std::string_view Path, std::string_view Separators = "\\:");
+// The folder part of Path: everything up to and including its last "\" or ":"; empty without one.
+std::string FolderPart(std::string_view Path);
+
 // Equal ignoring the letter case of A-Z only, as component names, list items and file names of
 // the package compare.
 inline bool SameTextAscii(std::string_view a, std::string_view b) {

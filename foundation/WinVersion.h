@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/EnumSet.h"
+
 namespace foundation {
 
 // The position is the value; callers compare versions by it (below wvWinNT351: 9x, Win32s or
@@ -23,23 +25,7 @@ inline constexpr int kWin32VersionCount = 22;
 std::string_view Win32VersionName(TWin32Version Version);
 
 // A set of versions, one bit per value in value order.
-class TWinVersionSet {
- public:
-  constexpr TWinVersionSet() = default;
-  constexpr TWinVersionSet(std::initializer_list<TWin32Version> versions) {
-    for (TWin32Version v : versions) Include(v);
-  }
-  constexpr void Include(TWin32Version v) { bits_ |= Bit(v); }
-  constexpr void Exclude(TWin32Version v) { bits_ &= ~Bit(v); }
-  constexpr bool Contains(TWin32Version v) const { return (bits_ & Bit(v)) != 0; }
-  constexpr bool Empty() const { return bits_ == 0; }
-  constexpr std::uint32_t Bits() const { return bits_; }
-  friend constexpr bool operator==(TWinVersionSet, TWinVersionSet) = default;
-
- private:
-  static constexpr std::uint32_t Bit(TWin32Version v) { return std::uint32_t{1} << v; }
-  std::uint32_t bits_ = 0;
-};
+using TWinVersionSet = TEnumSet<TWin32Version>;
 
 // The set of every version whose name begins with an item of the ";"-separated List
 // (byte-exact, case-sensitive, items not trimmed; an empty item adds nothing).

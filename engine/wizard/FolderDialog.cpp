@@ -1,6 +1,8 @@
 #include "engine/wizard/FolderDialog.h"
 
-#include <vector>
+#include <string>
+
+#include "foundation/FileLib.h"
 
 namespace engine {
 
@@ -22,9 +24,7 @@ UINT BrowseFlagsOf(TFolderFlags flags) {
 LPITEMIDLIST GetFolderPidl(const std::string& path) {
   IShellFolder* desktop = nullptr;
   if (FAILED(SHGetDesktopFolder(&desktop)) || !desktop) return nullptr;
-  int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  std::vector<wchar_t> wide(length > 0 ? length : 1);
-  if (length > 0) MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
+  std::wstring wide = foundation::AnsiToWide(path);
   LPITEMIDLIST pidl = nullptr;
   if (FAILED(desktop->ParseDisplayName(nullptr, nullptr, wide.data(), nullptr, &pidl, nullptr)))
     pidl = nullptr;

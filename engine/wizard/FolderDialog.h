@@ -6,24 +6,13 @@
 #include <string>
 
 #include "classlib/Component.h"
+#include "foundation/EnumSet.h"
 
 namespace engine {
 
 enum TFolderFlag { ffOnlyComputer, ffOnlyPrinter, ffNoNetDir, ffFileAncestor, ffOnlySystemDir };
 
-// A set of TFolderFlag.
-class TFolderFlags {
- public:
-  constexpr TFolderFlags() = default;
-  constexpr TFolderFlags(std::initializer_list<TFolderFlag> flags) {
-    for (TFolderFlag f : flags) bits_ |= 1u << f;
-  }
-  constexpr bool Contains(TFolderFlag f) const { return (bits_ >> f) & 1u; }
-  constexpr bool operator==(const TFolderFlags&) const = default;
-
- private:
-  unsigned bits_ = 0;
-};
+using TFolderFlags = foundation::TEnumSet<TFolderFlag>;
 
 // The shell browse flags (BIF_*) of a flag set.
 UINT BrowseFlagsOf(TFolderFlags flags);

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/TestFiles.h"
+
 namespace standin {
 namespace {
 
@@ -26,23 +28,11 @@ std::string Env(const char* name) {
   return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
 }
 
-std::string ReadText(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string text;
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
-  CloseHandle(file);
-  return text;
-}
-
 void LoadScript() {
   loaded = true;
   std::string path = Env("STANDIN_SCRIPT");
   if (path.empty()) return;
-  std::istringstream lines(ReadText(path));
+  std::istringstream lines(testsupport::ReadText(path));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
