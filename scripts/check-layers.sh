@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the includes between the top-level folders run one way: fails on a cycle in the
-# folder graph (folder A includes "B/..." makes an edge from A to B), and on a file outside
-# tests/ that includes a test header. Prints the folders bottom to top when all is well.
+# folder graph (folder A includes "B/..." makes an edge from A to B), on a file outside tests/
+# that includes a test header, and on an engine file outside TSetup's surface that includes a
+# wizard header. Prints the folders bottom to top when all is well.
 #   scripts/check-layers.sh [source root]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -22,6 +23,16 @@ status=0
 if grep -E '^[^ ]+ tests$' <<<"$edges" | grep -v '^tests ' >/dev/null; then
   echo "check-layers: only tests/ may include test headers; these folders do:" >&2
   grep -E ' tests$' <<<"$edges" | grep -v '^tests ' | cut -d' ' -f1 >&2
+  status=1
+fi
+# Inside the engine only TSetup's surface (SetupWizard*.cpp) and the wizard itself reach the
+# wizard frame: the script run, the commands, the loader and the install run report through
+# TSetupProgress.
+frame_users=$(sources engine | grep -vE '^engine/(wizard/|SetupWizard[A-Za-z]*\.cpp$)' |
+              xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"engine/wizard/' || true)
+if [ -n "$frame_users" ]; then
+  echo "check-layers: only engine/SetupWizard*.cpp and engine/wizard/ may include wizard headers:" >&2
+  echo "$frame_users" >&2
   status=1
 fi
 # tsort lists a folder before the folders it includes and reports every cycle it meets.
