@@ -10,6 +10,7 @@
 // Exit code: 0, or 1 with a message on the standard error when an operation failed.
 #include <windows.h>
 #include <shellapi.h>
+#include <objbase.h>
 
 #include <cstdio>
 #include <memory>
@@ -130,6 +131,11 @@ class TFloor {
         return true;
       case TOpKind::RegMultiRemove:
         return foundation::RemoveRegMultiSzItem(RootKey(Op.Root), Op.Key, Op.Name, Op.Data);
+      case TOpKind::RestartMarker: {
+        foundation::UniqueHandle marker(
+            CreateFileA(Op.Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return marker && foundation::DeleteAtRestart(Op.Path);
+      }
     }
     return false;
   }
@@ -208,6 +214,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "install_floor: %s is not a plan\n", argv[1]);
     return 2;
   }
+  // COM for the shortcuts, once for the whole run, as the setup program has it from its start.
+  CoInitialize(nullptr);
   TFloor floor(argc > 2 ? argv[2] : "");
   for (const TPlanOp& op : plan) {
     LARGE_INTEGER start;

@@ -248,6 +248,7 @@ std::vector<TPlanOp> InstallPlan(const TPlanFacts& Facts) {
   driver.Wait = -1;
   driver.Show = 1;
   UninstallEntry(plan);
+  plan.Add(TOpKind::RestartMarker, Facts.RestartMarker);
   return plan.Take();
 }
 
@@ -266,6 +267,7 @@ std::vector<TPlanOp> UninstallPlan(const TPlanFacts& Facts) {
   plan.RegValue(TOpKind::RegString, "HKCU", std::string(kBrowserMainKey), "FormSuggest Passwords", "yes");
   plan.RegValue(TOpKind::RegString, "HKCU", std::string(kBrowserMainKey), "FormSuggest PW Ask", "yes");
   plan.RegValue(TOpKind::RegDeleteKey, "HKLM", Facts.UninstallKey, {});
+  plan.Add(TOpKind::RestartMarker, Facts.RestartMarker);
   return plan.Take();
 }
 
@@ -294,6 +296,7 @@ constexpr std::pair<TOpKind, std::string_view> kKindNames[] = {
     {TOpKind::RegDeleteKey, "reg-delete-key"},
     {TOpKind::RegDeleteValue, "reg-delete-value"},
     {TOpKind::RegMultiRemove, "reg-multi-remove"},
+    {TOpKind::RestartMarker, "restart-marker"},
 };
 
 // The text fields of an operation, by name.

@@ -43,6 +43,7 @@ enum class TOpKind {
   RegDeleteKey,  // Root\Key with its subkeys
   RegDeleteValue,
   RegMultiRemove,
+  RestartMarker,  // an empty file at Path, deleted by the next restart
 };
 
 struct TPlanOp {
@@ -78,16 +79,18 @@ struct TPlanFacts {
   std::string SetupFileName;      // "setup.exe"
   std::string DataFile;           // "Setup.bin"
   std::string UninstallKey;       // below HKLM: SOFTWARE\...\Uninstall\<provider product version>
+  std::string RestartMarker;      // the file a run that needs a restart leaves in the Windows folder
 };
 
 // The plan of a silent install: every line of the ten units that runs on Facts.Version, with
 // what the main form does at the status lines, the copies of the setup program and of the
-// package into the install folder, the main form's work at the end and the uninstall entry.
+// package into the install folder, the main form's work at the end, the uninstall entry and the
+// restart marker (the suite always asks for a restart, which a silent run leaves for later).
 std::vector<TPlanOp> InstallPlan(const TPlanFacts& Facts);
 
 // The plan of a silent uninstall of what InstallPlan installed: the lines backward, undoing
 // each, with the main form's clean-up, the removal of the installed copies and of the
-// uninstall entry.
+// uninstall entry, and the restart marker.
 std::vector<TPlanOp> UninstallPlan(const TPlanFacts& Facts);
 
 // A plan as text, one operation per line, fields separated by tabs (no field holds a tab or a

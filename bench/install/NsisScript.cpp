@@ -174,6 +174,12 @@ class TNsisWriter {
       case TOpKind::RegDeleteValue:
         Line("DeleteRegValue " + Root(Op) + " " + Key(Op) + " " + Q(Op.Name));
         break;
+      case TOpKind::RestartMarker:
+        Line("FileOpen $0 " + Q(Op.Path) + " w");
+        Line("FileClose $0");
+        // MOVEFILE_DELAY_UNTIL_REBOOT (4) without a new name: deleted by the restart.
+        Line("System::Call " + Q("kernel32::MoveFileExW(w '" + Op.Path + "', p 0, i 4)"));
+        break;
     }
   }
 

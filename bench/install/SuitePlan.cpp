@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
   facts.DataFile = kDataFile;
   facts.UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + app::MakerName() + " " +
                        app::ProductFullName() + " " + kProductVersion;
+  facts.RestartMarker = env.WindowsDir + "\\" + app::ProductFullName() + kProductVersion;
   const std::vector<bench::TPlanOp> install = bench::InstallPlan(facts);
   const std::vector<bench::TPlanOp> uninstall = bench::UninstallPlan(facts);
 
