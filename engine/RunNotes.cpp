@@ -7,6 +7,7 @@
 #include "engine/ScriptText.h"
 #include "engine/SetupWizard.h"
 #include "foundation/FileLib.h"
+#include "foundation/RegLib.h"
 
 namespace engine {
 
@@ -38,23 +39,6 @@ void SortDeepestFirst(std::vector<std::string>& items) {
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-bool KeyIsEmpty(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  DWORD subkeys = 1, values = 1;
-  const bool read = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                                     nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  return read && subkeys == 0 && values == 0;
-}
-
-bool KeyExists(HKEY root, const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
 
 // Deletes the files that the "-temp" notes of Key name and that no deferred operation of their
 // line waits for.
@@ -134,7 +118,7 @@ void TRunNotes::NoteKeys(HKEY Root, const std::string& RootName, const std::stri
       if (!prefix.empty()) prefix += '\\';
       prefix.append(Path, start, end - start);
       // Once one level is missing, every level below it is too.
-      if (!missing.empty() || !KeyExists(Root, prefix)) missing.push_back(RootName + "\\" + prefix);
+      if (!missing.empty() || !foundation::RegKeyExists(Root, prefix)) missing.push_back(RootName + "\\" + prefix);
     }
     start = end + 1;
   }
@@ -234,7 +218,7 @@ void TRunNotes::RemoveCreated() {
   for (const std::string& folder : folders) RemoveDirectoryA(folder.c_str());  // only an empty one goes
   for (std::string key : keys) {
     HKEY root = nullptr;
-    if (TSetup::SplitRegRoot(key, root) && KeyIsEmpty(root, key)) RegDeleteKeyA(root, key.c_str());
+    if (TSetup::SplitRegRoot(key, root) && foundation::RegKeyIsEmpty(root, key)) RegDeleteKeyA(root, key.c_str());
   }
   journal::WriteList(created_, Name("folders"), {});
   journal::WriteList(created_, Name("keys"), {});

@@ -147,6 +147,23 @@ bool DeleteRegValue(HKEY Root, std::string_view Path, std::string_view Name) {
   return key && key->DeleteValue(Name);
 }
 
+bool RegKeyExists(HKEY Root, std::string_view Path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(Root, std::string(Path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+bool RegKeyIsEmpty(HKEY Root, std::string_view Path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(Root, std::string(Path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  DWORD subkeys = 1, values = 1;
+  const bool read = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                     nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return read && subkeys == 0 && values == 0;
+}
+
 bool DeleteRegKey(HKEY Root, std::string_view Path) {
   TRegistry registry(KEY_ALL_ACCESS);
   registry.SetRootKey(Root);

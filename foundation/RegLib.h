@@ -51,6 +51,11 @@ bool RemoveRegMultiSzItem(HKEY Root, std::string_view Path, std::string_view Nam
 // True when the value was deleted.
 bool DeleteRegValue(HKEY Root, std::string_view Path, std::string_view Name);
 
+// True when Root\Path exists (opened for reading).
+bool RegKeyExists(HKEY Root, std::string_view Path);
+// True when Root\Path exists and holds no value and no subkey.
+bool RegKeyIsEmpty(HKEY Root, std::string_view Path);
+
 // Deletes Root\Path with all its subkeys; true when the key itself was deleted. An empty path
 // (or "\" alone) is refused with false: it would name the root itself.
 bool DeleteRegKey(HKEY Root, std::string_view Path);

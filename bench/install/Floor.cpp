@@ -131,6 +131,12 @@ class TFloor {
         return true;
       case TOpKind::RegMultiRemove:
         return foundation::RemoveRegMultiSzItem(RootKey(Op.Root), Op.Key, Op.Name, Op.Data);
+      case TOpKind::RemoveEmptyKey:
+        if (foundation::RegKeyIsEmpty(RootKey(Op.Root), Op.Key)) RegDeleteKeyA(RootKey(Op.Root), Op.Key.c_str());
+        return true;
+      case TOpKind::RemoveEmptyDir:
+        RemoveDirectoryA(Op.Path.c_str());  // only an empty one goes
+        return true;
       case TOpKind::RestartMarker: {
         foundation::UniqueHandle marker(
             CreateFileA(Op.Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

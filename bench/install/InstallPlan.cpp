@@ -1,6 +1,8 @@
 #include "bench/install/InstallPlan.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "foundation/StrLib.h"
 #include "foundation/StrLib.h"
@@ -58,17 +60,90 @@ int IntOr(const std::string& Text, int Fallback) {
   return engine::TryStrToInt(Text, value) ? value : Fallback;
 }
 
+std::string Lower(std::string Text) {
+  for (char& c : Text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return Text;
+}
+
+// What one line made: registry keys as "root\path" and folders, in the order they were made.
+struct TMade {
+  std::vector<std::pair<std::string, std::string>> Keys;
+  std::vector<std::string> Folders;
+};
+
+// The keys and folders an install makes, line by line, as the engine notes them: the folders of
+// a folder line and of a copy's destination (not in the 64-bit system folder), the keys of a
+// registry line and the shared-library counts' key; each from the first level that did not
+// exist before the install nor was made by an earlier line.
+class TMadeTracker {
+ public:
+  explicit TMadeTracker(const TPlanFacts& Facts) : facts_(Facts) {}
+
+  void Folders(int Line, std::string Folder) {
+    while (!Folder.empty() && Folder.back() == '\\') Folder.pop_back();
+    std::vector<std::string> missing;
+    while (Folder.size() > 2 && !FolderExists(Folder)) {
+      missing.push_back(Folder);
+      const std::size_t cut = Folder.find_last_of('\\');
+      if (cut == std::string::npos) break;
+      Folder.erase(cut);
+    }
+    for (const std::string& folder : missing) {
+      made_.insert(Lower(folder));
+      lines_[Line].Folders.push_back(folder);
+    }
+  }
+
+  void Keys(int Line, const std::string& Root, const std::string& Path) {
+    std::string prefix;
+    bool missing = false;
+    for (std::size_t start = 0; start < Path.size();) {
+      std::size_t end = Path.find('\\', start);
+      if (end == std::string::npos) end = Path.size();
+      if (end > start) {
+        if (!prefix.empty()) prefix += '\\';
+        prefix.append(Path, start, end - start);
+        const std::string id = Lower(Root + "\\" + prefix);
+        if (missing || (!made_.count(id) && !facts_.KeyExisted(Root, prefix))) {
+          missing = true;
+          made_.insert(id);
+          lines_[Line].Keys.emplace_back(Root, prefix);
+        }
+      }
+      start = end + 1;
+    }
+  }
+
+  const TMade& Of(int Line) const {
+    static const TMade kNone;
+    const auto found = lines_.find(Line);
+    return found == lines_.end() ? kNone : found->second;
+  }
+
+ private:
+  bool FolderExists(const std::string& Folder) const {
+    return made_.count(Lower(Folder)) || facts_.FolderExisted(Folder);
+  }
+
+  const TPlanFacts& facts_;
+  std::set<std::string> made_;
+  std::map<int, TMade> lines_;
+};
+
 class TPlanBuilder {
  public:
   TPlanBuilder(const TPlanFacts& Facts, int Mode) : facts_(Facts), mode_(Mode), layout_(PackageLayout()) {}
 
   std::vector<TPlanOp> Take() { return std::move(plan_); }
 
-  // One script line as the engine runs it in this builder's mode.
-  void Line(std::string_view Text) {
+  // One script line as the engine runs it in this builder's mode; Index is its place in the
+  // whole script. Made, when given, learns what an installing line makes.
+  void Line(int Index, std::string_view Text, TMadeTracker* Made = nullptr) {
     const TScriptLine line = engine::ParseScriptLine(Text, false);
     if (line.TooShort || line.PrefixSkip || !engine::ConditionHolds(line, facts_.Version)) return;
     line_ = std::string(Text);
+    const std::size_t first = plan_.size();
     switch (line.Command) {
       case engine::scCPY:
       case engine::scDLL:
@@ -92,7 +167,17 @@ class TPlanBuilder {
       default:
         break;  // the suite's scripts use no other command
     }
+    if (Made) {
+      for (std::size_t i = first; i < plan_.size(); ++i) Note(Index, plan_[i], *Made);
+    }
     line_.clear();
+  }
+
+  // After a line's undo: what it made, deepest first, where it is empty now.
+  void RemoveMade(const TMade& Made) {
+    for (auto key = Made.Keys.rbegin(); key != Made.Keys.rend(); ++key)
+      RegValue(TOpKind::RemoveEmptyKey, key->first, key->second, {});
+    for (const std::string& folder : Made.Folders) Add(TOpKind::RemoveEmptyDir, folder);
   }
 
   TPlanOp& Add(TOpKind Kind) {
@@ -119,6 +204,28 @@ class TPlanBuilder {
   bool Installing() const { return mode_ == engine::smInstalling; }
 
  private:
+  static void Note(int Index, const TPlanOp& Op, TMadeTracker& Made) {
+    switch (Op.Kind) {
+      case TOpKind::Write:
+        if (!Op.Native) Made.Folders(Index, Op.Path.substr(0, Op.Path.rfind('\\')));
+        break;
+      case TOpKind::MakeDir:
+        Made.Folders(Index, Op.Path);
+        break;
+      case TOpKind::RegKey:
+      case TOpKind::RegString:
+      case TOpKind::RegDword:
+      case TOpKind::RegMultiAdd:
+        Made.Keys(Index, Op.Root, Op.Key);
+        break;
+      case TOpKind::SharedAdd:
+        Made.Keys(Index, "HKLM", std::string(kSharedDllsKey));
+        break;
+      default:
+        break;
+    }
+  }
+
   std::string Expand(std::string_view Text) const {
     return facts_.Expand(engine::ExpandModeGroups(Text, mode_));
   }
@@ -230,10 +337,18 @@ void UninstallEntry(TPlanBuilder& Plan) {
 
 }  // namespace
 
+// Every line of the ten units in script order, with its index.
+std::vector<std::string_view> ScriptLines() {
+  std::vector<std::string_view> lines;
+  for (const app::TComponentUnit* unit : app::SuiteComponents())
+    for (std::string_view line : unit->Lines) lines.push_back(line);
+  return lines;
+}
+
 std::vector<TPlanOp> InstallPlan(const TPlanFacts& Facts) {
   TPlanBuilder plan(Facts, engine::smInstalling);
-  for (const app::TComponentUnit* unit : app::SuiteComponents())
-    for (std::string_view line : unit->Lines) plan.Line(line);
+  const std::vector<std::string_view> lines = ScriptLines();
+  for (std::size_t i = 0; i < lines.size(); ++i) plan.Line(static_cast<int>(i), lines[i]);
   // The installed copies of the setup program and of the package.
   TPlanOp& program = plan.Add(TOpKind::WriteFile, Facts.InstallDir + "\\" + Facts.SetupFileName);
   program.Source = Facts.ProgramDir + "\\" + Facts.SetupFileName;
@@ -253,10 +368,16 @@ std::vector<TPlanOp> InstallPlan(const TPlanFacts& Facts) {
 }
 
 std::vector<TPlanOp> UninstallPlan(const TPlanFacts& Facts) {
+  const std::vector<std::string_view> lines = ScriptLines();
+  // What each line made, from the install before.
+  TMadeTracker made(Facts);
+  TPlanBuilder install(Facts, engine::smInstalling);
+  for (std::size_t i = 0; i < lines.size(); ++i) install.Line(static_cast<int>(i), lines[i], &made);
   TPlanBuilder plan(Facts, engine::smUninstalling);
-  const auto& units = app::SuiteComponents();
-  for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
-    for (auto line = (*unit)->Lines.rbegin(); line != (*unit)->Lines.rend(); ++line) plan.Line(*line);
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    plan.Line(static_cast<int>(i), lines[i]);
+    plan.RemoveMade(made.Of(static_cast<int>(i)));
+  }
   // The installed copies, then the program's folder and its parent when empty.
   plan.Add(TOpKind::Delete, Facts.InstallDir + "\\" + Facts.DataFile);
   plan.Add(TOpKind::Delete, Facts.InstallDir + "\\" + Facts.SetupFileName);
@@ -297,6 +418,8 @@ constexpr std::pair<TOpKind, std::string_view> kKindNames[] = {
     {TOpKind::RegDeleteValue, "reg-delete-value"},
     {TOpKind::RegMultiRemove, "reg-multi-remove"},
     {TOpKind::RestartMarker, "restart-marker"},
+    {TOpKind::RemoveEmptyKey, "remove-empty-key"},
+    {TOpKind::RemoveEmptyDir, "remove-empty-dir"},
 };
 
 // The text fields of an operation, by name.

@@ -44,6 +44,8 @@ enum class TOpKind {
   RegDeleteValue,
   RegMultiRemove,
   RestartMarker,  // an empty file at Path, deleted by the next restart
+  RemoveEmptyKey,  // Root\Key when it holds no value and no subkey
+  RemoveEmptyDir,  // the folder Path when it is empty
 };
 
 struct TPlanOp {
@@ -80,6 +82,10 @@ struct TPlanFacts {
   std::string DataFile;           // "Setup.bin"
   std::string UninstallKey;       // below HKLM: SOFTWARE\...\Uninstall\<provider product version>
   std::string RestartMarker;      // the file a run that needs a restart leaves in the Windows folder
+  // What exists before the install: a key ("HKCU", "HKLM" and the path as the 32-bit program's
+  // view names it) and a folder. A line's undo removes the keys and folders the line made.
+  std::function<bool(const std::string& Root, const std::string& Key)> KeyExisted;
+  std::function<bool(const std::string& Folder)> FolderExisted;
 };
 
 // The plan of a silent install: every line of the ten units that runs on Facts.Version, with
@@ -89,7 +95,8 @@ struct TPlanFacts {
 std::vector<TPlanOp> InstallPlan(const TPlanFacts& Facts);
 
 // The plan of a silent uninstall of what InstallPlan installed: the lines backward, undoing
-// each, with the main form's clean-up, the removal of the installed copies and of the
+// each and removing the keys and folders it made once they are empty, with the main form's
+// clean-up, the removal of the installed copies and of the
 // uninstall entry, and the restart marker.
 std::vector<TPlanOp> UninstallPlan(const TPlanFacts& Facts);
 

@@ -174,6 +174,12 @@ class TNsisWriter {
       case TOpKind::RegDeleteValue:
         Line("DeleteRegValue " + Root(Op) + " " + Key(Op) + " " + Q(Op.Name));
         break;
+      case TOpKind::RemoveEmptyKey:
+        Line("DeleteRegKey /ifempty " + Root(Op) + " " + Key(Op));
+        break;
+      case TOpKind::RemoveEmptyDir:
+        Line("RMDir " + Q(Op.Path));
+        break;
       case TOpKind::RestartMarker:
         Line("FileOpen $0 " + Q(Op.Path) + " w");
         Line("FileClose $0");

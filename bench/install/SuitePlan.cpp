@@ -19,6 +19,7 @@
 #include "engine/SetupWizard.h"
 #include "engine/ShellFolder.h"
 #include "foundation/FileLib.h"
+#include "foundation/RegLib.h"
 #include "foundation/Handle.h"
 #include "foundation/WinLib.h"
 
@@ -136,6 +137,13 @@ int main(int argc, char** argv) {
   facts.DataFile = kDataFile;
   facts.UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + app::MakerName() + " " +
                        app::ProductFullName() + " " + kProductVersion;
+  facts.KeyExisted = [](const std::string& root, const std::string& key) {
+    return foundation::RegKeyExists(root == "HKCU" ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, key);
+  };
+  facts.FolderExisted = [](const std::string& folder) {
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  };
   facts.RestartMarker = env.WindowsDir + "\\" + app::ProductFullName() + kProductVersion;
   const std::vector<bench::TPlanOp> install = bench::InstallPlan(facts);
   const std::vector<bench::TPlanOp> uninstall = bench::UninstallPlan(facts);
