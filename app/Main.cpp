@@ -1,46 +1,92 @@
-// Entry point of the setup program.
+// Entry point of the setup program: the units start in the order in which each follows the units
+// it uses, the single-instance guard, the one form and the message loop; the units end in the
+// reverse order on every way out, the silent one and the second setup's included.
+#include <objbase.h>
 #include <windows.h>
 
-#include <string>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "app/FileProtector.h"
+#include "app/MainForm.h"
+#include "app/NavigationSettings.h"
+#include "app/ProductConstants.h"
+#include "app/Skin.h"
+#include "classlib/Application.h"
 #include "classlib/Forms.h"
-#include "engine/SetupWizard.h"
+#include "devices/DeviceUnits.h"
+#include "engine/ResultCodes.h"
 #include "foundation/LibrarySearch.h"
+#include "signature/bigint/HITSupport.h"
+#include "signature/cipher/AES.h"
+#include "signature/cipher/CryptixStartup.h"
+#include "signature/registry/AlgorithmRegistry.h"
+#include "signature/rsa/RSARegistration.h"
 
 namespace {
 
-// Writes a line to the console the program was started from, if any.
-void Report(const std::string& line) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  std::string text = line + "\r\n";
-  WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+// The started units' ends, run last started first when the sequence goes out of scope.
+class TUnitSequence {
+ public:
+  TUnitSequence() = default;
+  TUnitSequence(const TUnitSequence&) = delete;
+  TUnitSequence& operator=(const TUnitSequence&) = delete;
+  ~TUnitSequence() {
+    for (auto end = ends_.rbegin(); end != ends_.rend(); ++end) (*end)();
+  }
+  // Runs Start; End (when given) runs at the sequence's end.
+  void Start(const std::function<void()>& Start, std::function<void()> End = nullptr) {
+    Start();
+    if (End) ends_.push_back(std::move(End));
+  }
+
+ private:
+  std::vector<std::function<void()>> ends_;
+};
+
+// When a setup runs already, brings its window to the front: true then.
+bool CheckSingleInstance() {
+  HWND running = FindWindowA(app::kSetupWindowClass, nullptr);
+  if (running == nullptr) return false;
+  SetForegroundWindow(running);
+  return true;
 }
 
-std::string OnOff(bool on) { return on ? "on" : "off"; }
+int RunSetup() {
+  TUnitSequence units;
+  units.Start([] {
+    signature::RegisterCryptixAlgorithms();
+    signature::RegisterAESCipher();
+  });
+  units.Start(app::LoadProductConstants, app::FreeProductConstants);
+  units.Start(app::ActivateEmbeddedSkin, app::FreeEmbeddedSkin);
+  units.Start(devices::InitializeDeviceUnits, devices::FinalizeDeviceUnits);
+  units.Start(signature::HITStartup, signature::HITShutdown);
+  // The registries, the cipher library's and the RSA unit's, are freed together.
+  units.Start(signature::RegisterRSAAlgorithms, signature::FreeCryptixRegistries);
+  units.Start(app::InitSecurityDescriptorLength);
+  units.Start(app::RegisterNavUpdateMessage);
+  if (CheckSingleInstance()) return 0;  // before any window of this process exists
+
+  units.Start([] { CoInitialize(nullptr); }, CoUninitialize);
+  std::unique_ptr<app::TfrmSetup> form = classlib::CreateForm<app::TfrmSetup>(nullptr);
+  if (form->ExitCode) return *form->ExitCode;
+  try {
+    classlib::Application().SetMainWindow(form->Handle());
+    form->Show();
+  } catch (const classlib::ECreateWindowError&) {
+    return engine::rcNotRun;  // without its windows the run cannot go on
+  }
+  classlib::Application().Run();
+  return 0;
+}
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // First of all: no library of the program's folder may be loaded by any later step.
   foundation::NarrowLibrarySearch();
-  Report("setup: library search narrowed to the system folder");
-  classlib::TForm form(nullptr, true);
-  // The installer component reads the command line and the system when it is created.
-  engine::TSetup& setup = classlib::CreateOwned<engine::TSetup>(form);
-  setup.SetParent(&form);
-  setup.SetAlign(classlib::TAlign::alClient);
-  Report("setup: Windows version " + std::string(foundation::Win32VersionName(setup.WindowsVersion())));
-  Report("setup: mode " + std::string(engine::SetupModeName(setup.SetupMode())) + ", silent " +
-         OnOff(setup.IsSilent()) + ", force " + OnOff(setup.IsForced()) + ", script log level " +
-         std::to_string(setup.LogLevel()));
-  Report("setup: program-files folder " + setup.ProgramFilesDir() + ", system folder " + setup.SystemDir());
-  try {
-    setup.CreateWindows();
-  } catch (const classlib::ECreateWindowError& e) {
-    // Silent or not, a setup without its windows ends at once with the engine's code.
-    Report("setup: " + e.Message());
-    return setup.ResultCode;
-  }
-  return 0;
+  return RunSetup();
 }

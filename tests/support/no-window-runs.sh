@@ -22,11 +22,16 @@ prefix_clone "$root/win64" "$prefix"
 export WINEPREFIX=$prefix
 unset DISPLAY WAYLAND_DISPLAY
 
-# The program's folder as a user downloads it: the program and a package data file (the 6000
-# bytes of the wizard demo's package).
+# The program's folder as a user downloads it: a program that lies in its distribution folder
+# (a "Setup.bin" beside it) comes with that whole folder; else the program and a package data
+# file of the 6000 bytes of the wizard demo's package.
 mkdir "$work/source"
-cp "$program" "$work/source/"
-awk 'BEGIN { for (i = 0; i < 6000; i++) printf "%c", 65 + i % 23 }' >"$work/source/Setup.bin"
+if [ -f "$(dirname "$program")/Setup.bin" ]; then
+  cp -r "$(dirname "$program")/." "$work/source/"
+else
+  cp "$program" "$work/source/"
+  awk 'BEGIN { for (i = 0; i < 6000; i++) printf "%c", 65 + i % 23 }' >"$work/source/Setup.bin"
+fi
 exe=$work/source/$(basename "$program")
 
 failed=0

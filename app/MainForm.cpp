@@ -1,0 +1,218 @@
+#include "app/MainForm.h"
+
+#include "app/FileProtector.h"
+#include "app/ProductConstants.h"
+#include "app/components/ComponentRegistration.h"
+#include "app/components/StatusHooks.h"
+#include "classlib/Forms.h"
+#include "devices/AES1610.h"
+#include "devices/AES1610PBA.h"
+#include "engine/EngineTexts.h"
+#include "engine/wizard/SetupForm.h"
+#include "foundation/WizardButtonStyle.h"
+
+namespace app {
+
+using classlib::TObject;
+
+namespace {
+
+constexpr int kWelcomeBitmap = 161;  // welcome and finish pages
+constexpr int kFormBanner = 119;
+constexpr int kFrameFooter = 160;
+
+constexpr char kProductVersion[] = "5.0.1.2";
+// The name the wizard's product label always shows, with the model line below it; a line feed
+// before the carriage return, as the suite has always written it.
+constexpr char kProductDisplayName[] = "Ysel Palvenor fingerprint solution\n\rKX5100A 5.0.1.2";
+constexpr char kInstallCaption[] = "Ysel Palvenor fingerprint solution > Installation";
+constexpr char kUninstallCaption[] = "Ysel Palvenor fingerprint solution > Uninstallation";
+
+classlib::TFont SuiteFont(bool Bold) {
+  classlib::TFont font;
+  font.SetCharset(DEFAULT_CHARSET);
+  font.SetColor(classlib::clWindowText);
+  font.SetHeight(-12);
+  font.SetName("Microsoft Sans Serif");
+  font.SetBold(Bold);
+  return font;
+}
+
+// The ten registrations in the order that fixes the script order and the layout of "Setup.bin".
+void RegisterSuiteComponents(engine::TSetup& Setup) {
+  for (bool (*registration)(engine::TSetup&) :
+       {RegisterFPDriverComponent, RegisterVovSysComponent, RegisterVovSysComponent2,
+        RegisterCompPtcComponent, RegisterPwdBankComponent, RegisterFPLaunchComponent, RegisterHelpComponent,
+        RegisterHelpComponent2, RegisterSKAPIComponent, RegisterTPMComponent})
+    registration(Setup);  // refused only for a file name registered twice, which no table has
+}
+
+}  // namespace
+
+engine::TSetupProperties SetupFormProperties() {
+  using namespace foundation;
+  engine::TSetupProperties p;
+  p.ModifyEnabled = true;
+  p.RebootOption = engine::roDependOption;
+  p.AutoRoolback = true;  // the name is kept as published
+  for (TWin32Version v : {wvWin2000P, wvWin2000S, wvWin2000A, wvWin2000D, wvWinXPH, wvWinXPP, wvWin2003S,
+                          wvWin2003W, wvWin2003E, wvWin2003D, wvWinVista, wvWinXP64, wvWinVista64})
+    p.AcceptOS.Include(v);
+  p.ButtonWidth = 120;
+  p.ButtonHeight = 21;
+  p.Compressed = false;
+  p.ProductFolder.assign(1, ' ');  // one blank; assigned so, GCC 12 warns wrongly on " " here
+  p.ProductVersion = "1.0.0.0";
+  p.ViewPage = {engine::spWelcome, engine::spLicense, engine::spSelectFolder, engine::spInstall,
+                engine::spFinish};
+  p.ActivePage = engine::spWelcome;
+  p.EnableLeftLogo = true;
+  p.ShowBanner = false;
+  p.ShowFooter = false;
+  p.ProductFont = SuiteFont(true);
+  p.AllowUnInstall = true;
+  p.Provider.assign(1, ' ');
+  p.Color = classlib::clBtnFace;
+  p.Font = SuiteFont(false);
+  p.Reboot = true;
+  return p;
+}
+
+TfrmSetup::TfrmSetup(classlib::TComponent* Owner) : TfrmBaseForm(Owner, true) {
+  ReadFormResource();
+  PreRunActions.VerifyResourceLibrary = [] { return VerifyResourceLibrarySignature(CustomResPath()); };
+  PreRunActions.ShowError = [this](const std::string& Text, const std::string& Caption) {
+    MessageBoxA(Handle(), Text.c_str(), Caption.c_str(), MB_OK);
+  };
+  PreRunActions.AskYesNo = [this](const std::string& Text, const std::string& Caption) {
+    return MessageBoxA(Handle(), Text.c_str(), Caption.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+  };
+  PreRunActions.StartProgram = StartWithOwnConsole;
+  PreRunActions.AllowSetupAccessToUserData = AllowSetupAccessToUserData;
+  PreRunActions.BeforeInstall = FPDriverBeforeInstall;
+  PreRunActions.LoadText = engine::LoadEngineText;
+}
+
+void TfrmSetup::ReadFormResource() {
+  SetName("frmSetup");
+  SetCaption("frmSetup");
+  SetClientSize(619, 480);
+  imgBanner->SetBounds(0, 0, 619, 59);
+  imgBanner->SetAlign(classlib::TAlign::alTop);
+  imgFooter->SetBounds(0, 56, 619, 48);
+  imgFooter->SetVisible(false);
+  pnlBody->SetBounds(0, 59, 619, 407);
+  // Streaming creates the installer, which builds its frame and reads the command line; its
+  // events are bound before its stored properties are read, which already fire one of them.
+  setup = &classlib::CreateOwned<engine::TSetup>(*this);
+  setup->SetName("Setup");
+  setup->SetParent(pnlBody);
+  setup->SetBounds(0, 0, 619, 410);
+  BindSetupEvents();
+  setup->ReadProperties(SetupFormProperties());
+}
+
+void TfrmSetup::BindSetupEvents() {
+  setup->SetOnGetLicense([this](TObject* s, classlib::TStringList& t) { SetupGetLicense(s, t); });
+  setup->OnBeforeCopy = [this](TObject* s, int id, std::string& f, bool& c) { SetupBeforeCopy(s, id, f, c); };
+  setup->OnBeforeExecute = [this](TObject* s, int id, bool& c) { SetupBeforeExecute(s, id, c); };
+  setup->OnGetStatus = [this](TObject* s, int id, std::string& t) { SetupGetStatus(s, id, t); };
+  setup->OnDone = [this](TObject* s) { SetupDone(s); };
+  setup->OnError = [this](TObject* s, int id, int mode, int code) { SetupError(s, id, mode, code); };
+  setup->OnGetVersion = [this](TObject* s, std::string& v) { SetupGetVersion(s, v); };
+  setup->OnGetDescription = [this](TObject* s, const std::string& p, classlib::TStaticText* d) {
+    SetupGetDescription(s, p, d);
+  };
+  setup->OnBeforePageChange = [this](TObject* s, const std::string& f, const std::string& t, bool& c) {
+    SetupBeforePageChange(s, f, t, c);
+  };
+  setup->OnGetImage = [this](TObject* s, const std::string& p, engine::TBitmpKind k, classlib::TImage*& i) {
+    SetupGetImage(s, p, k, i);
+  };
+  setup->OnBtnClick = [this](TObject* s, engine::TButtonStatus b, const std::string& p, std::string& t) {
+    SetupBtnClick(s, b, p, t);
+  };
+}
+
+void TfrmSetup::CreateFingerprintComponents() {
+  if (AES1610) return;
+  AES1610 = &devices::CreateAES1610Device(*this);
+  PreBoot = &classlib::CreateOwned<devices::TAES1610PBA>(*this);
+  PreBoot->SetFPVcl(AES1610);
+}
+
+void TfrmSetup::FormCreate(TObject* Sender) {
+  TfrmBaseForm::FormCreate(Sender);
+  SetColor(classlib::clWhite);
+  setup->SetDataFile("Setup.bin");
+  imgFooter->SetTop(0);
+  imgFooter->SetHeight(0);
+  imgFooter->SetVisible(false);
+  setup->SetButtonWidth(99);
+  setup->SetButtonHeight(26);
+  engine::TSetupUI& frame = setup->Frame();
+  frame.WelcomeImg->SetWidth(185);
+  frame.WelcomeImg->SetHeight(365);
+  frame.pnBtns->SetHeight(48);
+  frame.SetHeight(413);
+  if (setup->SetupMode() == engine::smInstalling) SetCaption(kInstallCaption);
+  if (setup->SetupMode() == engine::smUninstalling) SetCaption(kUninstallCaption);
+  RegisterSuiteComponents(*setup);
+  // The two 64-bit libraries belong in the real system folder, which this 32-bit program reaches
+  // under WOW64 only with the redirection off: the engine turns it off for their copy and removal.
+  setup->IsNativeSystemFile = [](const std::string& FileName) {
+    return FileName == "SCryptAPI_64.dll" || FileName == "SKX5KAPI_64.dll";
+  };
+  if (setup->SetupMode() == engine::smUninstalling) {
+    HelpKeyword = "inst_un.htm";
+    CreateFingerprintComponents();
+  } else {
+    HelpKeyword = "inst_in.htm";
+  }
+  setup->Font().SetName("Microsoft Sans Serif");
+  setup->SetModifyEnabled(false);
+  setup->SetNameSuffix("");
+  // Each of the first four recomputes the default install folder or the product label.
+  setup->SetProvider(MakerName());
+  setup->SetProductName(ProductFullName());
+  setup->SetProductVersion(kProductVersion);
+  setup->SetProductFolder(ProductFullName());
+  setup->SetProductDisplayName(kProductDisplayName);
+  setup->SetColor(Color());
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  classlib::TBitmap welcome;
+  welcome.SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kWelcomeBitmap)));
+  setup->SetWelcomeBitmap(welcome);
+  setup->SetFinishBitmap(welcome);
+  LoadBannerBitmaps(module, MAKEINTRESOURCEA(kFormBanner), nullptr);
+  frame.acFootImg->Picture().SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kFrameFooter)));
+  for (classlib::TButton* button : {frame.btnBack, frame.btnNext, frame.btnCancel})
+    foundation::StyleWizardButton(*button);
+  try {
+    setup->Execute();
+  } catch (const classlib::ECreateWindowError&) {
+    ExitCode = setup->ResultCode;  // without its windows the run cannot begin, silent or not
+    return;
+  } catch (const std::exception& e) {
+    // Reported as an error of the form's creation; a silent run shows nothing.
+    if (!setup->IsSilent()) classlib::ShowMessageBox(e.what(), Caption(), MB_OK | MB_ICONSTOP);
+  }
+  if (setup->IsSilent()) ExitCode = setup->ResultCode;
+}
+
+void TfrmSetup::FormPaint(TObject*) {
+  engine::TSetupUI& frame = setup->Frame();
+  // Twice each: every button ends as it was, redrawn.
+  for (classlib::TButton* button : {frame.btnNext, frame.btnCancel, frame.btnNext, frame.btnCancel})
+    button->SetEnabled(!button->Enabled());
+  for (classlib::TButton* button : {frame.btnBack, frame.btnNext, frame.btnCancel})
+    foundation::StyleWizardButton(*button);
+}
+
+LRESULT TfrmSetup::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = TfrmBaseForm::WndProc(message, wParam, lParam);
+  if (message == WM_PAINT) FormPaint(this);
+  return result;
+}
+
+}  // namespace app
