@@ -1,0 +1,168 @@
+// The real setup.exe installs the stand-in suite silently in a private prefix (one prefix kind per
+// test run: the default 64-bit prefix, XP, Server 2003): the files where the scripts put them,
+// byte for byte; the shortcuts read back through the shell; the product key, the shared-file
+// counts and the uninstall entry as Wine's uninstaller lists it; the programs the scripts and the
+// main form start; no journal left; and nothing else on drive C.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <set>
+
+#include "foundation/RegLib.h"
+#include "tests/app/SuiteRun.h"
+
+namespace {
+
+using namespace suiterun;
+
+constexpr char kSource[] = "C:\\Download\\Suite";
+
+std::string StartMenuFolder(const std::string& ProductName = kLongName) {
+  char common[MAX_PATH] = {};
+  SHGetSpecialFolderPathA(nullptr, common, CSIDL_COMMON_PROGRAMS, FALSE);
+  return std::string(common) + "\\Ysel\\" + ProductName;
+}
+
+// The part of a state entry's name after its kind ("file C:\..." gives "C:\...").
+// The path of a state entry ("file C:\\..." gives "C:\\...").
+std::string PathOf(const std::string& Entry) { return Entry.substr(Entry.find(' ') + 1); }
+
+bool SameTextNoCase(const std::string& A, const std::string& B) {
+  return lstrcmpiA(A.c_str(), B.c_str()) == 0;
+}
+
+// A placed file's path as a capture of the whole drive names it: under WOW64 the 32-bit system
+// folder is "syswow64" there.
+std::string DrivePath(const TPlacedFile& File, const TSystem& System) {
+  const std::string system = SystemDir();
+  if (!System.Is64 || File.NativeSystem || File.Destination.rfind(system + "\\", 0) != 0)
+    return File.Destination;
+  return system.substr(0, system.rfind('\\')) + "\\syswow64" + File.Destination.substr(system.size());
+}
+
+class SuiteInstall : public testing::Test {
+ protected:
+  void Install() {
+    program_ = PrepareSource(kSource);
+    before_ = Capture();
+    const programrun::TRunResult run = RunSetup(program_, "/s");
+    ASSERT_TRUE(run.Ended);
+    EXPECT_EQ(static_cast<int>(run.ExitCode), 0);
+    EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+    after_ = Capture();
+  }
+  std::string program_;
+  prefixstate::TState before_, after_;
+};
+
+TEST_F(SuiteInstall, SilentInstallPlacesTheSuiteAndRecordsIt) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  const TSystem system = PrefixSystem();
+  const std::string dir = InstallDir();
+
+  // Every file where its script line puts it, with the bytes of its package file.
+  std::set<std::string> placed;
+  for (const TPlacedFile& file : ExpectedFiles(system, dir)) {
+    const std::string bytes = ReadFileBytes(file.Destination, file.NativeSystem);
+    EXPECT_EQ(bytes.size(), StandinBytes(file.PackageFile).size()) << file.Destination;
+    EXPECT_TRUE(bytes == StandinBytes(file.PackageFile))
+        << file.Destination << " is not " << file.PackageFile;
+    placed.insert(file.NativeSystem ? "native " + file.Destination : file.Destination);
+  }
+  EXPECT_EQ(placed.size(), 42u);
+  if (system.Is64) {
+    // The 64-bit libraries are in the real 64-bit system folder and nowhere else.
+    for (const char* name : {"SCryptAPI_64.dll", "SKX5KAPI_64.dll"})
+      EXPECT_FALSE(FileExists(SystemDir() + "\\" + name)) << name << " in the 32-bit system folder";
+  }
+  // The installed copies: the program, its package, the loaded resource library and the documents.
+  const std::string dist = std::string(getenv("SETUP_DIST"));
+  for (const char* name : {"setup.exe", "Setup.bin", "CustomRes.dll"})
+    EXPECT_TRUE(ReadFileBytes(dir + "\\" + name) == ReadFileBytes(dist + "\\" + name)) << name;
+  EXPECT_TRUE(ReadFileBytes(dir + "\\ReadMe.txt") == ReadFileBytes(dist + "\\doc\\ReadMe.txt"));
+
+  // Nothing else on drive C: every new file is one of these, or the restart marker.
+  std::set<std::string> known;
+  for (const TPlacedFile& file : ExpectedFiles(system, dir)) known.insert(DrivePath(file, system));
+  for (const char* name :
+       {"setup.exe", "Setup.bin", "CustomRes.dll", "ReadMe.txt", "Guide\\Getting started.txt"})
+    known.insert(dir + "\\" + name);
+  const std::string links = StartMenuFolder();
+  for (const char* name : {"System Settings", "Uninstall", "About", "Online Help"})
+    known.insert(links + "\\" + name + ".lnk");
+  known.insert(std::string(kRunLog));
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  known.insert(std::string(windows) + "\\" + kLongName + "5.0.1.2");  // the restart marker
+  for (const auto& [entry, change] : Differences(before_, after_, {})) {
+    if (entry.rfind("file ", 0) != 0) continue;
+    const std::string path = PathOf(entry);
+    if (path.rfind(std::string(kSource), 0) == 0) continue;
+    const bool expected = std::any_of(known.begin(), known.end(),
+                                      [&](const std::string& k) { return SameTextNoCase(k, path); });
+    EXPECT_TRUE(expected) << entry << ": " << change;
+  }
+
+  // The shortcuts, read back through the shell.
+  const struct {
+    const char* name;
+    std::string target, args, icon;
+  } shortcuts[] = {
+      {"System Settings", dir + "\\SysSet.exe", "", dir + "\\SysSet.exe"},
+      {"Uninstall", dir + "\\setup.exe", "/u", dir + "\\setup.exe"},
+      {"About", dir + "\\About.exe", "", dir + "\\About.exe"},
+      {"Online Help", dir + "\\Help\\OnlineHelp_ENU.chm", "", dir + "\\Help\\OnlineHelp_ENU.chm"},
+  };
+  for (const auto& s : shortcuts) {
+    const std::optional<TShellLink> link = ReadShellLink(links + "\\" + s.name + ".lnk");
+    ASSERT_TRUE(link.has_value()) << s.name;
+    EXPECT_TRUE(SameTextNoCase(link->Target, s.target)) << s.name << ": " << link->Target;
+    EXPECT_EQ(link->Arguments, s.args) << s.name;
+    EXPECT_TRUE(SameTextNoCase(link->IconFile, s.icon)) << s.name << ": " << link->IconFile;
+    EXPECT_EQ(link->IconIndex, 0) << s.name;
+    // The working folder is everything of the script's folder up to its last backslash.
+    const std::string work =
+        std::string(s.name) == "Online Help" ? dir + "\\" : InstallDir().substr(0, dir.rfind('\\') + 1);
+    EXPECT_TRUE(SameTextNoCase(link->WorkingDirectory, work)) << s.name << ": " << link->WorkingDirectory;
+  }
+
+  // The product key, the shared-file counts, the uninstall entry, no journal.
+  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", ""), dir);
+  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "Version", ""), "5.0.1.2");
+  std::vector<std::string> counted = {SystemDir() + "\\ATSC70PBA.dll", SystemDir() + "\\PBAGUI.dll",
+                                      dir + "\\INT15.dll", dir + "\\INT15.sys", SystemDir() + "\\ShlCmd.exe"};
+  for (const char* name : {"SCryptAPI", "SKX5KAPI"})
+    counted.push_back(SystemDir() + "\\" + name + (system.Is64 ? "_64.dll" : ".dll"));
+  for (const std::string& path : counted)
+    EXPECT_EQ(foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, path, -1), 1) << path;
+  const std::string entry = std::string("Ysel ") + kLongName + " 5.0.1.2";
+  const std::vector<std::string> listed = UninstallerList();
+  EXPECT_NE(std::find_if(listed.begin(), listed.end(),
+                         [&](const std::string& line) { return line.rfind(entry + "|||", 0) == 0; }),
+            listed.end())
+      << "not listed by Wine's uninstaller";
+  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + "\\" + entry,
+                                      "UninstallString", ""),
+            "\"" + dir + "\\setup.exe\" /u");
+  EXPECT_FALSE(foundation::OpenRegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\VEMK", false, true))
+      << "a journal is left";
+
+  // The programs the scripts and the main form started, with their command lines.
+  EXPECT_EQ(RunLog(), (std::vector<std::string>{
+                          "tpmsvr.exe\t\"" + dir + "\\tpmsvr.exe\"  /regserver",
+                          "Int15DriverSetup.exe\t\"" + dir + "\\Int15DriverSetup.exe\"" +
+                              (system.Is64 ? " x64" : " x86"),
+                      }));
+  // The libraries regsvr32 registered: the launcher's cache, and on Vista the logon library.
+  const std::string registered = "SOFTWARE\\SuiteStandins\\Registered\\";
+  EXPECT_TRUE(foundation::OpenRegKey(HKEY_LOCAL_MACHINE,
+                                     registered + (system.Is64 ? "FPLaunchCache64.dll" : "FPLaunchCache.dll"),
+                                     false, true));
+  EXPECT_EQ(static_cast<bool>(
+                foundation::OpenRegKey(HKEY_LOCAL_MACHINE, registered + "CompPtcV64.dll", false, true)),
+            system.Is64);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "tests/support/ProgramRun.h"
+
+#include <set>
+
+namespace programrun {
+
+namespace {
+
+std::string WindowText(HWND Window) {
+  char text[1024] = {};
+  GetWindowTextA(Window, text, sizeof text);
+  return text;
+}
+
+BOOL CALLBACK AppendChildText(HWND Child, LPARAM Text) {
+  *reinterpret_cast<std::string*>(Text) += WindowText(Child) + "|";
+  return TRUE;
+}
+
+struct TWindowSearch {
+  DWORD Pid;
+  std::string ClassName;
+  std::vector<HWND> Found;
+};
+
+BOOL CALLBACK CollectWindow(HWND Window, LPARAM Search) {
+  auto* search = reinterpret_cast<TWindowSearch*>(Search);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(Window, &owner);
+  char cls[256] = {};
+  GetClassNameA(Window, cls, sizeof cls);
+  if (owner == search->Pid && IsWindowVisible(Window) &&
+      (search->ClassName.empty() || search->ClassName == cls))
+    search->Found.push_back(Window);
+  return TRUE;
+}
+
+struct TTextSearch {
+  std::string Text;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK MatchText(HWND Window, LPARAM Search) {
+  auto* search = reinterpret_cast<TTextSearch*>(Search);
+  if (IsWindowVisible(Window) && WindowText(Window) == search->Text) {
+    search->Found = Window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> WindowsOf(DWORD Pid, const std::string& ClassName) {
+  TWindowSearch search{Pid, ClassName, {}};
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+std::vector<TDialog> DialogsOf(DWORD Pid) {
+  std::vector<TDialog> dialogs;
+  for (HWND window : WindowsOf(Pid, "#32770")) {
+    TDialog dialog{window, WindowText(window) + "|"};
+    EnumChildWindows(window, AppendChildText, reinterpret_cast<LPARAM>(&dialog.Text));
+    dialogs.push_back(dialog);
+  }
+  return dialogs;
+}
+
+HWND FindChildByText(HWND Top, const std::string& Text) {
+  TTextSearch search{Text};
+  EnumChildWindows(Top, MatchText, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+void Answer(const TDialog& Dialog, int Id) {
+  PostMessageA(Dialog.Window, WM_COMMAND, static_cast<WPARAM>(Id), 0);
+}
+
+void DefaultAnswer(const TDialog& Dialog) {
+  Answer(Dialog, IDOK);
+  Answer(Dialog, IDNO);
+  PostMessageA(Dialog.Window, WM_CLOSE, 0, 0);
+}
+
+TRunResult Run(const std::string& CommandLine, const TRunOptions& Options) {
+  TRunResult result;
+  for (const auto& [name, value] : Options.Env) SetEnvironmentVariableA(name.c_str(), value.c_str());
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::string line = CommandLine;
+  result.Started =
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                     Options.Folder.empty() ? nullptr : Options.Folder.c_str(), &startup, &process);
+  for (const auto& [name, value] : Options.Env) SetEnvironmentVariableA(name.c_str(), nullptr);
+  if (!result.Started) return result;
+  std::set<HWND> seen;
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < Options.BoundMs) {
+    if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) {
+      result.Ended = true;
+      break;
+    }
+    for (const TDialog& dialog : DialogsOf(process.dwProcessId)) {
+      if (!seen.insert(dialog.Window).second) continue;
+      result.Boxes.push_back(dialog.Text);
+      if (Options.OnDialog) Options.OnDialog(dialog);
+    }
+    if (Options.Step) Options.Step(process);
+  }
+  if (!result.Ended) TerminateProcess(process.hProcess, 99);
+  WaitForSingleObject(process.hProcess, 10000);
+  GetExitCodeProcess(process.hProcess, &result.ExitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return result;
+}
+
+}  // namespace programrun

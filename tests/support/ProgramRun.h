@@ -1,0 +1,55 @@
+// Runs a program as its own process, as a user or a script would start it, with a bound on its
+// run time, and lets the test look at it while it runs: its message boxes, its windows.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace programrun {
+
+struct TRunResult {
+  bool Started = false;
+  bool Ended = false;  // ended by itself within the bound
+  DWORD ExitCode = 0;
+  std::vector<std::string> Boxes;  // the texts of the message boxes it showed, in order
+};
+
+// A message box of the running program: its window and its texts (caption first, then every
+// child's text, each followed by "|").
+struct TDialog {
+  HWND Window = nullptr;
+  std::string Text;
+};
+
+// Visible dialog boxes (class "#32770") of process Pid.
+std::vector<TDialog> DialogsOf(DWORD Pid);
+
+// Presses the button with the command Id (IDOK, IDYES, IDNO, ...) of Dialog.
+void Answer(const TDialog& Dialog, int Id);
+
+// What to do with a message box; the default notes it and answers OK, No or closes it.
+using TDialogHandler = std::function<void(const TDialog& Dialog)>;
+void DefaultAnswer(const TDialog& Dialog);
+
+struct TRunOptions {
+  std::vector<std::pair<std::string, std::string>> Env;  // variables set for the program only
+  DWORD BoundMs = 120000;
+  std::string Folder;                                    // its current folder; empty: ours
+  std::function<void(const PROCESS_INFORMATION&)> Step;  // called about every 50 ms
+  TDialogHandler OnDialog = DefaultAnswer;
+};
+
+// Starts CommandLine and waits for its end, at most BoundMs; a program that outlives the bound
+// is ended and reported as not ended. Every message box is noted once and handed to OnDialog.
+TRunResult Run(const std::string& CommandLine, const TRunOptions& Options = {});
+
+// The top-level visible windows of process Pid whose class is ClassName (any class when empty).
+std::vector<HWND> WindowsOf(DWORD Pid, const std::string& ClassName = {});
+
+// The first visible child window of Top (at any depth) whose text is Text; nullptr when none.
+HWND FindChildByText(HWND Top, const std::string& Text);
+
+}  // namespace programrun
