@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <set>
 
+#include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 #include "tests/app/SuiteRun.h"
+#include "tests/devices/StandinFixture.h"
 
 namespace {
 
@@ -163,6 +165,93 @@ TEST_F(SuiteInstall, SilentInstallPlacesTheSuiteAndRecordsIt) {
   EXPECT_EQ(static_cast<bool>(
                 foundation::OpenRegKey(HKEY_LOCAL_MACHINE, registered + "CompPtcV64.dll", false, true)),
             system.Is64);
+}
+
+// Writes Text into a new file at Path, making its folders.
+void Plant(const std::string& Path, const std::string& Text = "x") {
+  foundation::ForceDirectories(Path.substr(0, Path.rfind('\\')));
+  HANDLE file = CreateFileA(Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << Path;
+  DWORD written = 0;
+  WriteFile(file, Text.data(), static_cast<DWORD>(Text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string UserProfile() {
+  char profile[MAX_PATH] = {};
+  GetEnvironmentVariableA("USERPROFILE", profile, MAX_PATH);
+  return profile;
+}
+
+std::string AppData() {
+  char folder[MAX_PATH] = {};
+  SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, FALSE);
+  return folder;
+}
+
+// What stays after an uninstallation on purpose: what the Parts leave, what the test itself made in
+// the suite's place, and what the stand-ins record.
+prefixstate::TAllowList UninstallRemainder() {
+  return {
+      {"reg HKU\\*\\Software\\Microsoft\\Internet Explorer*",
+       "the clean-up sets the browser's two form-suggest values for passwords to \"yes\""},
+      {"* C:\\Program Files*\\Ysel", "the documents' folder: the copy of \"doc\" is known to no script line"},
+      {"* C:\\Program Files*\\Ysel\\" + std::string(kLongName) + "*",
+       "the documents copied from \"doc\" into the install folder after the installation"},
+      {"* C:\\users\\*\\Ysel*", "the suite's cache folders, made here by the test in the suite's place; "
+                               "the clean-up empties them and leaves the folders"},
+      {"* C:\\users\\other*", "a second profile made by the test"},
+      {"* " + UserProfile() + "\\Application Data*", "the data file's folders, made by the test"},
+      {"* C:\\SuiteStandinRuns.log", "the stand-in suite programs' run log"},
+      {"* C:\\windows\\syswow64\\ATSC70.dll", "the stand-in sensor SDK the test installed"},
+      {"* C:\\windows\\system32\\ATSC70.dll", "the stand-in sensor SDK the test installed"},
+      {"* " + UserProfile() + "\\Temp\\*", "the stand-ins' script and call log"},
+  };
+}
+
+TEST_F(SuiteInstall, SilentUninstallFromTheInstalledCopyLeavesThePrefixAsBefore) {
+  ASSERT_NO_FATAL_FAILURE(Install());
+  Restart();
+  const std::string dir = InstallDir();
+  // Meanwhile the suite's own programs made their caches and data files, and added programs and
+  // help; the sensor's SDK is on the system with a usable pre-boot store.
+  const std::string caches = AppData() + "\\Ysel\\Senkora KX5100\\";
+  for (const char* file : {"FPLaunchCache\\launch.dat", "ShortCut\\Reminder.lnk", "Webs\\start.htm"}) Plant(caches + file);
+  Plant(caches + "FPLaunchCache\\noext");
+  const std::string data = "\\Application Data\\Ysel\\Senkora KX5100\\BioUser.ud5";
+  Plant(UserProfile() + data);
+  Plant("C:\\users\\other" + data);
+  Plant(dir + "\\Help\\Tutorial\\lesson.htm");
+  Plant(dir + "\\FingerprintTutorial.exe");
+  ASSERT_TRUE(devtest::InstallStandin(L"ATSC70.dll"));
+  ASSERT_TRUE(devtest::InstallStandin(L"ATSC70PBA.dll"));
+  devtest::StandinSession sensor;
+  sensor.Script("PBAGetStatus 40\nPBADeleteAllTemplates 0");
+
+  const programrun::TRunResult run = RunSetup(dir + "\\setup.exe", "/u /s");
+  ASSERT_TRUE(run.Ended);
+  EXPECT_EQ(static_cast<int>(run.ExitCode), 0);
+  EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+  // The pre-boot store cleared through the sensor, which is closed again; then the end of the
+  // program tears the device down.
+  EXPECT_EQ(sensor.Log(), (std::vector<std::string>{"ATOpenSensorA 0 1", "PBAGetStatus 1 1 1", "PBAGetStatus 1 1 1",
+                                                    "PBADeleteAllTemplates", "ATCloseSensor", "ATClose",
+                                                    "ATAbortTransaction", "ATClose"}));
+  for (const char* file : {"FPLaunchCache\\launch.dat", "ShortCut\\Reminder.lnk", "Webs\\start.htm"})
+    EXPECT_FALSE(FileExists(caches + file)) << file;
+  EXPECT_TRUE(FileExists(caches + "FPLaunchCache\\noext"));
+  EXPECT_FALSE(FileExists(UserProfile() + data));
+  EXPECT_FALSE(FileExists("C:\\users\\other" + data));
+  EXPECT_FALSE(FileExists(dir + "\\Help"));
+  EXPECT_FALSE(FileExists(dir + "\\FingerprintTutorial.exe"));
+  EXPECT_EQ(foundation::ReadRegString(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Main",
+                                      "FormSuggest PW Ask", ""),
+            "yes");
+  EXPECT_EQ(RunLog().back(), "tpmsvr.exe\t\"" + dir + "\\tpmsvr.exe\"  /unregserver");
+
+  // The running copy and the restart marker go at the restart; then the prefix is as before.
+  Restart();
+  EXPECT_EQ(prefixstate::Describe(Differences(before_, Capture(), UninstallRemainder())), "(no change)");
 }
 
 }  // namespace
