@@ -1,0 +1,205 @@
+// What makes the real setup.exe stop, or go on, before or while it installs: an installed version,
+// a second setup, a damaged or missing resource library, an older edition's uninstall key, and a
+// run ended in the middle. Each in a private prefix with the display; the prefix's whole state
+// shows what the run changed.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "foundation/RegLib.h"
+#include "tests/app/SuiteRun.h"
+#include "tests/support/EventKiller.h"
+
+namespace {
+
+using namespace suiterun;
+
+constexpr char kSource[] = "C:\\Download\\Suite";
+constexpr char kWindowClass[] = "TfrmSetupSenkora KX5100";
+
+// A run that must change nothing: only what Wine changes by itself differs.
+void ExpectUnchanged(const prefixstate::TState& Before, const std::string& What) {
+  const prefixstate::TState changes = Differences(Before, Capture(), {});
+  EXPECT_TRUE(changes.empty()) << What << " changed the prefix:\n" << prefixstate::Describe(changes);
+}
+
+bool Installed(const std::string& ProductName = kLongName) {
+  return FileExists(InstallDir(ProductName) + "\\setup.exe") &&
+         !foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty();
+}
+
+// The process ids of the running programs named Name.
+std::vector<DWORD> ProcessesNamed(const char* Name) {
+  std::vector<DWORD> ids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+    if (lstrcmpiA(entry.szExeFile, Name) == 0) ids.push_back(entry.th32ProcessID);
+  CloseHandle(snapshot);
+  return ids;
+}
+
+TEST(SuiteRefusals, AnInstalledVersionRefusesTheInstallationWithItsCode) {
+  const std::string program = PrepareSource(kSource);
+  ASSERT_EQ(static_cast<int>(RunSetup(program, "/s").ExitCode), 0);
+  Restart();
+  const prefixstate::TState before = Capture();
+  const programrun::TRunResult again = RunSetup(program, "/s");
+  ASSERT_TRUE(again.Ended);
+  EXPECT_EQ(static_cast<int>(again.ExitCode), -114);
+  EXPECT_TRUE(again.Boxes.empty());
+  ExpectUnchanged(before, "the refused run");
+}
+
+TEST(SuiteRefusals, ASecondSetupBringsTheFirstToTheFrontAndEndsWithZero) {
+  const std::string program = PrepareSource(kSource);
+  const prefixstate::TState before = Capture();
+  programrun::TRunResult second;
+  HWND first = nullptr;
+  programrun::TRunOptions options;
+  options.BoundMs = 60000;
+  options.Step = [&](const PROCESS_INFORMATION& process) {
+    if (second.Started) return;
+    const std::vector<HWND> windows = programrun::WindowsOf(process.dwProcessId, kWindowClass);
+    if (windows.empty()) return;
+    first = windows.front();
+    programrun::TRunOptions bounded;
+    bounded.BoundMs = 20000;
+    second = RunSetup(program, "", bounded);
+    // The first one's wizard is left as the user would: its Cancel button.
+    if (HWND cancel = programrun::FindChildByText(first, "&Cancel")) PostMessageA(cancel, BM_CLICK, 0, 0);
+  };
+  const programrun::TRunResult run = RunSetup(program, "", options);
+  ASSERT_TRUE(second.Started) << "the first setup never showed its window";
+  EXPECT_TRUE(second.Ended);
+  EXPECT_EQ(static_cast<int>(second.ExitCode), 0);
+  EXPECT_TRUE(second.Boxes.empty());
+  EXPECT_TRUE(run.Ended);
+  EXPECT_EQ(static_cast<int>(run.ExitCode), 0);
+  ExpectUnchanged(before, "the two setups left at their first page");
+}
+
+TEST(SuiteRefusals, ADamagedResourceLibraryStopsAnInteractiveInstallationOnly) {
+  const std::string program = PrepareSource(kSource, TCustomRes::Damaged);
+  const prefixstate::TState before = Capture();
+  const programrun::TRunResult interactive = RunSetup(program, "");  // the box is answered OK
+  ASSERT_TRUE(interactive.Ended);
+  ASSERT_EQ(interactive.Boxes.size(), 1u);
+  // Caption, then the box's button and text.
+  EXPECT_EQ(interactive.Boxes[0], "Installation|OK|Illegal signature: CustomRes.dll|");
+  ExpectUnchanged(before, "the stopped installation");
+  // Silent, the signature is not checked: the suite is installed, with the library it loaded.
+  const programrun::TRunResult silent = RunSetup(program, "/s");
+  ASSERT_TRUE(silent.Ended);
+  EXPECT_EQ(static_cast<int>(silent.ExitCode), 0);
+  EXPECT_TRUE(silent.Boxes.empty());
+  EXPECT_TRUE(Installed());
+  EXPECT_TRUE(ReadFileBytes(InstallDir() + "\\CustomRes.dll") ==
+              ReadFileBytes(std::string(kSource) + "\\CustomRes.dll"));
+}
+
+// An older edition's uninstall key brings the question, in silent runs too. No goes on; Yes starts
+// the control panel's program list and installs nothing.
+class OlderEdition : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(foundation::WriteRegString(HKEY_LOCAL_MACHINE,
+                                           std::string(kUninstallRoot) + "\\LTX820 Utility", "DisplayName",
+                                           "LTX820 Utility"));
+    program_ = PrepareSource(kSource);
+  }
+  programrun::TRunResult RunAnswering(int Answer) {
+    programrun::TRunOptions options;
+    options.OnDialog = [Answer](const programrun::TDialog& dialog) { programrun::Answer(dialog, Answer); };
+    return RunSetup(program_, "/s", options);
+  }
+  std::string program_;
+};
+
+TEST_F(OlderEdition, NoGoesOnWithTheInstallation) {
+  const programrun::TRunResult run = RunAnswering(IDNO);
+  ASSERT_TRUE(run.Ended);
+  ASSERT_EQ(run.Boxes.size(), 1u);
+  EXPECT_EQ(run.Boxes[0].rfind("Installation|", 0), 0u) << run.Boxes[0];
+  EXPECT_NE(run.Boxes[0].find("LTX820 Utility\r\n"), std::string::npos) << run.Boxes[0];
+  EXPECT_EQ(static_cast<int>(run.ExitCode), 0);
+  EXPECT_TRUE(Installed());
+}
+
+TEST_F(OlderEdition, YesStartsTheControlPanelAndInstallsNothing) {
+  const prefixstate::TState before = Capture();
+  const std::vector<DWORD> earlier = ProcessesNamed("rundll32.exe");
+  const programrun::TRunResult run = RunAnswering(IDYES);
+  ASSERT_TRUE(run.Ended);
+  EXPECT_EQ(run.Boxes.size(), 1u);
+  EXPECT_NE(static_cast<int>(run.ExitCode), 0);
+  EXPECT_FALSE(Installed());
+  std::vector<DWORD> started = ProcessesNamed("rundll32.exe");
+  std::erase_if(started, [&](DWORD id) { return std::count(earlier.begin(), earlier.end(), id) > 0; });
+  EXPECT_EQ(started.size(), 1u) << "the control panel program was not started";
+  for (DWORD id : started) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+  }
+  // The control panel's program list may keep settings of its own; the suite left nothing.
+  const prefixstate::TState changes =
+      Differences(before, Capture(), {{"reg HKU\\*\\Software\\Wine\\*", "Wine's own"}});
+  for (const auto& [entry, change] : changes)
+    EXPECT_EQ(entry.find("Ysel"), std::string::npos) << entry << ": " << change;
+}
+
+TEST(SuiteRefusals, WithoutTheResourceLibraryTheShortNameNamesFoldersAndKeys) {
+  const std::string program = PrepareSource(kSource, TCustomRes::Missing);
+  const programrun::TRunResult run = RunSetup(program, "/s");
+  ASSERT_TRUE(run.Ended);
+  EXPECT_EQ(static_cast<int>(run.ExitCode), 0);
+  EXPECT_TRUE(Installed(kShortName));
+  EXPECT_FALSE(FileExists(InstallDir(kLongName)));
+  EXPECT_FALSE(FileExists(InstallDir(kShortName) + "\\CustomRes.dll"));  // none was loaded to copy
+  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", ""),
+            InstallDir(kShortName));
+  const std::string entry = std::string(kUninstallRoot) + "\\Ysel " + kShortName + " 5.0.1.2";
+  EXPECT_FALSE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, entry, "UninstallString", "").empty());
+  char common[MAX_PATH] = {};
+  SHGetSpecialFolderPathA(nullptr, common, CSIDL_COMMON_PROGRAMS, FALSE);
+  EXPECT_TRUE(FileExists(std::string(common) + "\\Ysel\\" + kShortName));
+  EXPECT_FALSE(FileExists(std::string(common) + "\\Ysel\\" + kLongName));
+}
+
+// Ended as a power cut would end it, the moment a file of the launcher component appears in the
+// install folder, and run again: the prefix ends as after an uninterrupted installation.
+TEST(SuiteRefusals, AnInstallationCutInTheMiddleAndRunAgainEndsAsAnUninterruptedOne) {
+  const std::string program = PrepareSource(kSource);
+  ASSERT_EQ(static_cast<int>(RunSetup(program, "/s").ExitCode), 0);
+  const prefixstate::TState whole = Capture();
+  Restart();
+  ASSERT_EQ(static_cast<int>(RunSetup(InstallDir() + "\\setup.exe", "/u /s").ExitCode), 0);
+  Restart();
+  prefixstate::TEventKiller killer(prefixstate::TKillEvent::Appears(InstallDir(), "FPLaunch.exe"));
+  programrun::TRunOptions options;
+  bool targeted = false;
+  options.Step = [&](const PROCESS_INFORMATION& process) {
+    if (!std::exchange(targeted, true)) killer.Target(process.hProcess);
+  };
+  const programrun::TRunResult cut = RunSetup(program, "/s", options);
+  ASSERT_TRUE(killer.Killed()) << "the run was not cut: " << killer.Seen();
+  EXPECT_FALSE(cut.Ended && cut.ExitCode == 0);
+  const programrun::TRunResult again = RunSetup(program, "/s");
+  ASSERT_TRUE(again.Ended);
+  EXPECT_EQ(static_cast<int>(again.ExitCode), 0);
+  const prefixstate::TState changes =
+      Differences(whole, Capture(),
+                  {{"file C:\\SuiteStandinRuns.log", "the stand-in programs' run log grows with every run"},
+                   {"reg HKU\\*\\Software\\Microsoft\\Internet Explorer*",
+                    "the uninstallation between the two set the browser's form-suggest values"}});
+  EXPECT_TRUE(changes.empty()) << prefixstate::Describe(changes);
+}
+
+}  // namespace
