@@ -6,7 +6,8 @@ SIZE MeasureText(const TFont& font, const std::string& text, int wrapWidth) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font.Handle());
   RECT r{0, 0, wrapWidth, 0};
-  UINT flags = DT_CALCRECT | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE);
+  // Line breaks of the text begin new lines, wrapped or not.
+  UINT flags = DT_CALCRECT | (wrapWidth > 0 ? DT_WORDBREAK : 0);
   DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &r, flags);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -161,7 +162,8 @@ void TLabel::Paint(TCanvas& canvas) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, Enabled() ? ColorToRGB(Font().Color()) : GetSysColor(COLOR_GRAYTEXT));
   RECT r{0, 0, Width(), Height()};
-  DrawTextA(dc, Caption().c_str(), -1, &r, wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE);
+  // Line breaks of the caption begin new lines, with or without word wrap.
+  DrawTextA(dc, Caption().c_str(), -1, &r, wordWrap_ ? DT_WORDBREAK : 0);
 }
 
 // ---- TGroupBox ----

@@ -104,7 +104,8 @@ class TGroupBox : public TWinControl {
   RECT AlignRect() const override;
 };
 
-// Measures text in a font: the size of one line, or of wrapped lines within a width.
+// Measures text in a font: the size of its lines (a line break begins one), each wrapped within
+// a width when one is given.
 SIZE MeasureText(const TFont& font, const std::string& text, int wrapWidth = 0);
 
 }  // namespace classlib

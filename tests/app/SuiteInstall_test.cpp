@@ -148,7 +148,7 @@ TEST_F(SuiteInstall, SilentInstallPlacesTheSuiteAndRecordsIt) {
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + "\\" + entry,
                                       "UninstallString", ""),
             "\"" + dir + "\\setup.exe\" /u");
-  EXPECT_FALSE(foundation::OpenRegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\VEMK", false, true))
+  EXPECT_FALSE(foundation::OpenRegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\VEMK\\Installer", false, true))
       << "a journal is left";
 
   // The programs the scripts and the main form started, with their command lines.

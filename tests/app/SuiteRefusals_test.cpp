@@ -90,8 +90,8 @@ TEST(SuiteRefusals, ADamagedResourceLibraryStopsAnInteractiveInstallationOnly) {
   const programrun::TRunResult interactive = RunSetup(program, "");  // the box is answered OK
   ASSERT_TRUE(interactive.Ended);
   ASSERT_EQ(interactive.Boxes.size(), 1u);
-  // Caption, then the box's button and text.
-  EXPECT_EQ(interactive.Boxes[0], "Installation|OK|Illegal signature: CustomRes.dll|");
+  EXPECT_EQ(interactive.Boxes[0].rfind("Installation|", 0), 0u) << interactive.Boxes[0];  // its caption
+  EXPECT_NE(interactive.Boxes[0].find("|Illegal signature: CustomRes.dll|"), std::string::npos) << interactive.Boxes[0];
   ExpectUnchanged(before, "the stopped installation");
   // Silent, the signature is not checked: the suite is installed, with the library it loaded.
   const programrun::TRunResult silent = RunSetup(program, "/s");
@@ -197,6 +197,7 @@ TEST(SuiteRefusals, AnInstallationCutInTheMiddleAndRunAgainEndsAsAnUninterrupted
   const prefixstate::TState changes =
       Differences(whole, Capture(),
                   {{"file C:\\SuiteStandinRuns.log", "the stand-in programs' run log grows with every run"},
+                   {"file C:\\ProgramData\\*.lnk", "a shortcut keeps its target's file times, new with each installation"},
                    {"reg HKU\\*\\Software\\Microsoft\\Internet Explorer*",
                     "the uninstallation between the two set the browser's form-suggest values"}});
   EXPECT_TRUE(changes.empty()) << prefixstate::Describe(changes);

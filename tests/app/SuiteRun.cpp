@@ -94,6 +94,7 @@ std::string PrepareSource(const std::string& Folder, TCustomRes CustomRes) {
     CopyFileA((dist + "\\" + file).c_str(), (Folder + "\\" + file).c_str(), FALSE);
   foundation::CopyFolderW(foundation::AnsiToWide(Folder + "\\doc"), foundation::AnsiToWide(dist + "\\doc"),
                           L"*", L"", -1);
+  DeleteFileA((Folder + "\\CustomRes.dll").c_str());
   if (CustomRes != TCustomRes::Missing) {
     std::string library = ReadFileBytes(dist + "\\CustomRes.dll");
     if (CustomRes == TCustomRes::Damaged) library[library.size() / 2] ^= 0x20;
