@@ -41,7 +41,8 @@ TEST_F(MainForm, FormResourceGivesTheInstallerItsSettingsAndElevenHandlers) {
   EXPECT_EQ(setup.ButtonWidth(), 120);
   for (int v = foundation::wvUnknown; v < foundation::kWin32VersionCount; ++v) {
     const auto version = static_cast<foundation::TWin32Version>(v);
-    EXPECT_EQ(setup.AcceptOS().Contains(version), v >= foundation::wvWin2000P) << foundation::Win32VersionName(version);
+    EXPECT_EQ(setup.AcceptOS().Contains(version), v >= foundation::wvWin2000P)
+        << foundation::Win32VersionName(version);
   }
   // Eleven bound; the form's two other published handlers and every other event stay unbound.
   EXPECT_TRUE(setup.OnGetLicense() && setup.OnBeforeCopy && setup.OnBeforeExecute && setup.OnGetStatus &&
@@ -71,10 +72,13 @@ TEST_F(MainForm, PageDescriptionsByModeForWelcomeAndFinishOnly) {
     const char* text;
   };
   const Case cases[] = {
-      {engine::smInstalling, "Welcome", "install welcome"}, {engine::smInstalling, "Finish", "install finish"},
+      {engine::smInstalling, "Welcome", "install welcome"},
+      {engine::smInstalling, "Finish", "install finish"},
       {engine::smUninstalling, "Welcome", "uninstall welcome"},
-      {engine::smUninstalling, "Finish", "uninstall finish"}, {engine::smInstalling, "License", "engine's"},
-      {engine::smInstalling, "welcome", "engine's"},           {engine::smRepairing, "Welcome", "engine's"},
+      {engine::smUninstalling, "Finish", "uninstall finish"},
+      {engine::smInstalling, "License", "engine's"},
+      {engine::smInstalling, "welcome", "engine's"},
+      {engine::smRepairing, "Welcome", "engine's"},
       {engine::smUpgrading, "Finish", "engine's"},
   };
   for (const Case& c : cases) {

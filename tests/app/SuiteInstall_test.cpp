@@ -262,6 +262,7 @@ TEST_F(SuiteInstall, SilentUninstallFromTheInstalledCopyLeavesThePrefixAsBefore)
                                       "FormSuggest PW Ask", ""),
             "yes");
   EXPECT_EQ(RunLog().back(), "tpmsvr.exe\t\"" + dir + "\\tpmsvr.exe\"  /unregserver");
+  EXPECT_EQ(GlobalFindAtomA("FPAES1610"), 0) << "the sensor is still marked as taken";
 
   // The running copy and the restart marker go at the restart; then the prefix is as before.
   Restart();

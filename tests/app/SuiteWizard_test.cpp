@@ -12,6 +12,7 @@
 #include "foundation/StrLib.h"
 #include "resources/TextIds.h"
 #include "tests/app/SuiteRun.h"
+#include "tests/devices/StandinFixture.h"
 #include "tests/engine/MsiStandin.h"
 
 namespace {
@@ -163,6 +164,36 @@ TEST_F(SuiteWizard, AUserInstallsRepairsAndRemovesTheSuite) {
   EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
   EXPECT_TRUE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty());
   EXPECT_FALSE(FileExists(dir + "\\SysSet.exe"));
+}
+
+// A repair run turned into a removal on the Modify page clears the sensor's pre-boot store as a
+// "/u" run does.
+TEST_F(SuiteWizard, RemovingOnTheModifyPageClearsThePreBootStore) {
+  ASSERT_TRUE(setuptest::InstallMsiStandin());
+  const std::string program = PrepareSource(kSource);
+  ASSERT_EQ(static_cast<int>(RunSetup(program, "/s").ExitCode), 0);
+  Restart();
+  ASSERT_TRUE(devtest::InstallStandin(L"ATSC70.dll"));
+  ASSERT_TRUE(devtest::InstallStandin(L"ATSC70PBA.dll"));
+  devtest::StandinSession sensor;
+  sensor.Script("PBAGetStatus 40\nPBADeleteAllTemplates 0");
+  const std::string dir = InstallDir();
+  TDrive remove{{
+      {"&Next", "13-remove-welcome", {"&Next"}},
+      {"&Remove", "14-remove-modify", {"&Remove", "&Next"}},
+      {"Uninstallation successful!", "15-remove-finish", {"Restart the computer later", "&Finish"}},
+  }};
+  const programrun::TRunResult run = Drive(dir + "\\setup.exe", "/m", remove);
+  ASSERT_TRUE(run.Ended) << "stopped after step " << remove.Done;
+  EXPECT_EQ(remove.Done, remove.Steps.size());
+  EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+  EXPECT_TRUE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty());
+  const std::vector<std::string> calls = sensor.Log();
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
+            (std::vector<std::string>{"ATOpenSensorA 0 1", "PBAGetStatus 1 1 1", "PBAGetStatus 1 1 1",
+                                      "PBADeleteAllTemplates"}));
+  EXPECT_EQ(GlobalFindAtomA("FPAES1610"), 0);
 }
 
 // A damaged library stops the interactive installation at its message; nothing is installed.
