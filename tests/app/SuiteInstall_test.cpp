@@ -148,8 +148,11 @@ TEST_F(SuiteInstall, SilentInstallPlacesTheSuiteAndRecordsIt) {
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + "\\" + entry,
                                       "UninstallString", ""),
             "\"" + dir + "\\setup.exe\" /u");
-  EXPECT_FALSE(foundation::OpenRegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\VEMK\\Installer", false, true))
-      << "a journal is left";
+  // No run's journal is left: only the record of what the lines created stays, for the uninstall.
+  const auto journal = foundation::OpenRegKey(
+      HKEY_LOCAL_MACHINE, std::string("SOFTWARE\\VEMK\\Installer\\") + kLongName + "\\5.0.1.2", false, true);
+  ASSERT_TRUE(journal);
+  EXPECT_EQ(journal->GetKeyNames(), std::vector<std::string>{"Created"});
 
   // The programs the scripts and the main form started, with their command lines.
   EXPECT_EQ(RunLog(), (std::vector<std::string>{
@@ -207,17 +210,6 @@ prefixstate::TAllowList UninstallRemainder() {
       {"* C:\\windows\\syswow64\\ATSC70.dll", "the stand-in sensor SDK the test installed"},
       {"* C:\\windows\\system32\\ATSC70.dll", "the stand-in sensor SDK the test installed"},
       {"* " + UserProfile() + "\\Temp\\*", "the stand-ins' script and call log"},
-      // Keys a line created and left empty once undone (the engine does not remove those yet).
-      {"reg HKU\\*\\Software\\Authentec*", "the user's navigation keys, left empty"},
-      {"reg HKLM\\Software\\*Authentec*", "the machine's navigation key, left empty"},
-      {"reg HKLM\\Software\\*Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Notify*",
-       "the logon notification keys, left empty"},
-      {"reg HKLM\\Software\\*Microsoft\\Internet Explorer\\Extensions",
-       "the browser's extension key, left empty"},
-      {"reg HKLM\\Software\\*Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
-       "the shared-file counts' key, left empty"},
-      {"reg HKLM\\Software\\*VEMK", "the parent of the journal's root, left empty"},
-      {"reg HKLM\\Software\\*Ysel", "the maker's key above the product key, left empty"},
   };
 }
 

@@ -91,7 +91,8 @@ TEST(SuiteRefusals, ADamagedResourceLibraryStopsAnInteractiveInstallationOnly) {
   ASSERT_TRUE(interactive.Ended);
   ASSERT_EQ(interactive.Boxes.size(), 1u);
   EXPECT_EQ(interactive.Boxes[0].rfind("Installation|", 0), 0u) << interactive.Boxes[0];  // its caption
-  EXPECT_NE(interactive.Boxes[0].find("|Illegal signature: CustomRes.dll|"), std::string::npos) << interactive.Boxes[0];
+  EXPECT_NE(interactive.Boxes[0].find("|Illegal signature: CustomRes.dll|"), std::string::npos)
+      << interactive.Boxes[0];
   ExpectUnchanged(before, "the stopped installation");
   // Silent, the signature is not checked: the suite is installed, with the library it loaded.
   const programrun::TRunResult silent = RunSetup(program, "/s");
@@ -194,12 +195,16 @@ TEST(SuiteRefusals, AnInstallationCutInTheMiddleAndRunAgainEndsAsAnUninterrupted
   const programrun::TRunResult again = RunSetup(program, "/s");
   ASSERT_TRUE(again.Ended);
   EXPECT_EQ(static_cast<int>(again.ExitCode), 0);
-  const prefixstate::TState changes =
-      Differences(whole, Capture(),
-                  {{"file C:\\SuiteStandinRuns.log", "the stand-in programs' run log grows with every run"},
-                   {"file C:\\ProgramData\\*.lnk", "a shortcut keeps its target's file times, new with each installation"},
-                   {"reg HKU\\*\\Software\\Microsoft\\Internet Explorer*",
-                    "the uninstallation between the two set the browser's form-suggest values"}});
+  const prefixstate::TState changes = Differences(
+      whole, Capture(),
+      {{"file C:\\SuiteStandinRuns.log", "the stand-in programs' run log grows with every run"},
+       {"file C:\\ProgramData\\*.lnk",
+        "a shortcut keeps its target's file times, new with each installation"},
+       {"reg HKU\\*\\Software\\Microsoft\\Internet Explorer*",
+        "the uninstallation between the two set the browser's form-suggest values"},
+       {"reg HKLM\\Software\\*VEMK\\Installer\\*\\Created : \"*-folders\"",
+        "the install folder, left with the documents by the uninstallation between, existed before "
+        "the second installation, which therefore did not create it"}});
   EXPECT_TRUE(changes.empty()) << prefixstate::Describe(changes);
 }
 
