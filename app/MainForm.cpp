@@ -114,7 +114,7 @@ void TfrmSetup::ReadFormResource() {
 }
 
 void TfrmSetup::BindSetupEvents() {
-  setup->SetOnGetLicense([this](TObject* s, classlib::TStringList& t) { SetupGetLicense(s, t); });
+  setup->SetOnGetLicense([this](TObject* s, foundation::TStringList& t) { SetupGetLicense(s, t); });
   setup->OnBeforeCopy = [this](TObject* s, int id, std::string& f, bool& c) { SetupBeforeCopy(s, id, f, c); };
   setup->OnBeforeExecute = [this](TObject* s, int id, bool& c) { SetupBeforeExecute(s, id, c); };
   setup->OnGetStatus = [this](TObject* s, int id, std::string& t) { SetupGetStatus(s, id, t); };

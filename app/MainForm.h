@@ -56,7 +56,7 @@ class TfrmSetup : public TfrmBaseForm {
                              const std::string& ToPage, bool& CanChange);
   void SetupGetImage(classlib::TObject* Sender, const std::string& PageName, engine::TBitmpKind Kind,
                      classlib::TImage*& Image);
-  void SetupGetLicense(classlib::TObject* Sender, classlib::TStringList& Texts);
+  void SetupGetLicense(classlib::TObject* Sender, foundation::TStringList& Texts);
   void SetupBtnClick(classlib::TObject* Sender, engine::TButtonStatus Button, const std::string& PageName,
                      std::string& TargetPageName);
   void SetupBeforeCopy(classlib::TObject* Sender, int CmdID, std::string& FileName, bool& CanExec);

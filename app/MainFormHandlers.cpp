@@ -64,7 +64,7 @@ void TfrmSetup::SetupGetImage(TObject*, const std::string&, engine::TBitmpKind K
   Image->PictureChanged();
 }
 
-void TfrmSetup::SetupGetLicense(TObject*, classlib::TStringList& Texts) {
+void TfrmSetup::SetupGetLicense(TObject*, foundation::TStringList& Texts) {
   for (int i = 0; i < IDS_LICENSE_PIECES; ++i) {
     std::string piece = engine::LoadEngineText(IDS_LICENSE_FIRST + i);
     if (piece == "{NO}") break;

@@ -53,12 +53,12 @@ TEST_F(MainForm, FormResourceGivesTheInstallerItsSettingsAndElevenHandlers) {
 }
 
 TEST_F(MainForm, LicenceEndsAtNoAndTakesTheCompanyNames) {
-  classlib::TStringList texts;
+  foundation::TStringList texts;
   setup.OnGetLicense()(&setup, texts);
   EXPECT_EQ(texts.Text(), "Licence between Ysel and Palvenor.\r\nYselPalvenor {CNAME1}\r\n");
   // Without the resource library the names are empty.
   app::FreeProductConstants();
-  classlib::TStringList without;
+  foundation::TStringList without;
   setup.OnGetLicense()(&setup, without);
   EXPECT_EQ(without.Text(), "Licence between  and .\r\n {CNAME1}\r\n");
   app::LoadProductConstants();
