@@ -1,8 +1,5 @@
 #include "tests/app/SuiteRun.h"
 
-#include <objbase.h>
-#include <shlobj.h>
-
 #include <cstdlib>
 
 #include "foundation/FileLib.h"
@@ -119,35 +116,6 @@ std::vector<std::string> RunLog() { return Lines(ReadFileBytes(kRunLog)); }
 
 std::vector<std::string> UninstallerList() {
   return Lines(Output(Quoted(SystemDir() + "\\uninstaller.exe") + " --list"));
-}
-
-std::optional<TShellLink> ReadShellLink(const std::string& Path) {
-  std::optional<TShellLink> result;
-  CoInitialize(nullptr);
-  IShellLinkA* link = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                 reinterpret_cast<void**>(&link)))) {
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      if (SUCCEEDED(file->Load(foundation::AnsiToWide(Path).c_str(), STGM_READ))) {
-        TShellLink read;
-        char text[MAX_PATH] = {};
-        link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
-        read.Target = text;
-        link->GetArguments(text, MAX_PATH);
-        read.Arguments = text;
-        link->GetWorkingDirectory(text, MAX_PATH);
-        read.WorkingDirectory = text;
-        link->GetIconLocation(text, MAX_PATH, &read.IconIndex);
-        read.IconFile = text;
-        result = read;
-      }
-      file->Release();
-    }
-    link->Release();
-  }
-  CoUninitialize();
-  return result;
 }
 
 std::string ReadFileBytes(const std::string& Path, bool NativeSystem) {

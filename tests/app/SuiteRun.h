@@ -10,8 +10,12 @@
 
 #include "tests/support/PrefixState.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/ShellLinkRead.h"
 
 namespace suiterun {
+
+using shelllink::ReadShellLink;
+using shelllink::TShellLink;
 
 inline constexpr char kProductKey[] = "SOFTWARE\\Ysel\\Senkora KX5100";
 inline constexpr char kUninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -53,13 +57,6 @@ std::vector<std::string> RunLog();
 
 // The uninstall entries as Wine's own uninstaller lists them, one "key|||display name" a line.
 std::vector<std::string> UninstallerList();
-
-struct TShellLink {
-  std::string Target, Arguments, WorkingDirectory, IconFile;
-  int IconIndex = -1;
-};
-// A shortcut read back through the shell's link object; empty when it cannot be read.
-std::optional<TShellLink> ReadShellLink(const std::string& Path);
 
 // A file's bytes; empty when it cannot be read. With NativeSystem, read with WOW64's
 // redirection off (the 64-bit system folder).

@@ -22,17 +22,7 @@ using namespace suiterun;
 constexpr char kSource[] = "C:\\Download\\Suite";
 constexpr char kWindowClass[] = "TfrmSetupSenkora KX5100";
 
-// Asks the test runner for a picture of the screen and waits until it is taken.
-void Screenshot(const std::string& Name) {
-  const char* dir = std::getenv("WIZARD_SHOTS");
-  if (!dir) return;
-  const std::string request = std::string(dir) + "\\" + Name + ".req",
-                    done = std::string(dir) + "\\" + Name + ".done";
-  Sleep(1000);  // the page paints
-  HANDLE file = CreateFileA(request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  for (int i = 0; i < 200 && !FileExists(done); ++i) Sleep(100);
-}
+using programrun::Screenshot;
 
 // One step of a user: wait until a text shows, take the page's picture, then click controls.
 struct TStep {

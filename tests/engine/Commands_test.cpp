@@ -4,8 +4,11 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include <optional>
+
 #include "CommandsTestSupport.h"
 #include "foundation/WinLib.h"
+#include "tests/support/ShellLinkRead.h"
 
 namespace {
 
@@ -457,39 +460,6 @@ TEST_F(Commands, FolderLinesMakeAndRemoveFolders) {
 
 // ---- Shortcut ----
 
-struct LinkInfo {
-  std::string Target, Args, WorkDir, Icon;
-  int IconIndex = -1;
-};
-
-LinkInfo ReadLink(const std::string& path) {
-  LinkInfo info;
-  CoInitialize(nullptr);
-  IShellLinkA* link = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                 reinterpret_cast<void**>(&link)))) {
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      std::wstring wide(path.begin(), path.end());
-      if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
-        char buffer[MAX_PATH] = {};
-        link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-        info.Target = buffer;
-        link->GetArguments(buffer, MAX_PATH);
-        info.Args = buffer;
-        link->GetWorkingDirectory(buffer, MAX_PATH);
-        info.WorkDir = buffer;
-        link->GetIconLocation(buffer, MAX_PATH, &info.IconIndex);
-        info.Icon = buffer;
-      }
-      file->Release();
-    }
-    link->Release();
-  }
-  CoUninitialize();
-  return info;
-}
-
 TEST_F(Commands, ShortcutLinesWriteAndRemoveLinks) {
   Make({}, {});
   const std::string folder = Path("Menu");
@@ -497,12 +467,13 @@ TEST_F(Commands, ShortcutLinesWriteAndRemoveLinks) {
   EXPECT_EQ(Exec("SCT:" + folder + ",Help 1.2,C:\\A\\B\\tool.exe,/x,C:\\A\\B,C:\\A\\icons.dll,3"), 0);
   const std::string link = folder + "\\Help 1.lnk";
   ASSERT_TRUE(Exists(link));
-  LinkInfo info = ReadLink(link);
-  EXPECT_EQ(info.Target, "C:\\A\\B\\tool.exe");
-  EXPECT_EQ(info.Args, "/x");
-  EXPECT_EQ(info.WorkDir, "C:\\A\\");
-  EXPECT_EQ(info.Icon, "C:\\A\\icons.dll");
-  EXPECT_EQ(info.IconIndex, 3);
+  const std::optional<shelllink::TShellLink> info = shelllink::ReadShellLink(link);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->Target, "C:\\A\\B\\tool.exe");
+  EXPECT_EQ(info->Arguments, "/x");
+  EXPECT_EQ(info->WorkingDirectory, "C:\\A\\");
+  EXPECT_EQ(info->IconFile, "C:\\A\\icons.dll");
+  EXPECT_EQ(info->IconIndex, 3);
   // Only the link is left in the folder: no temporary name stays behind.
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA((folder + "\\*.lnk").c_str(), &data);

@@ -9,9 +9,11 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "tests/support/PrefixCapture.h"
 #include "tests/support/SetupTestSupport.h"
+#include "tests/support/ShellLinkRead.h"
 #include "tools/PackageBuilder.h"
 
 namespace {
@@ -39,25 +41,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 // A link's target, arguments and working folder, read back through the shell.
 std::string LinkText(const std::string& path) {
-  std::string text = "<bad link>";
-  IShellLinkA* link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                              reinterpret_cast<void**>(&link))))
-    return text;
-  IPersistFile* file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-    std::wstring wide(path.begin(), path.end());
-    if (SUCCEEDED(file->Load(wide.c_str(), STGM_READ))) {
-      char target[MAX_PATH] = {}, args[MAX_PATH] = {}, work[MAX_PATH] = {};
-      link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH);
-      link->GetArguments(args, MAX_PATH);
-      link->GetWorkingDirectory(work, MAX_PATH);
-      text = std::string("link ") + target + " | " + args + " | " + work;
-    }
-    file->Release();
-  }
-  link->Release();
-  return text;
+  const std::optional<shelllink::TShellLink> link = shelllink::ReadShellLink(path);
+  if (!link) return "<bad link>";
+  return "link " + link->Target + " | " + link->Arguments + " | " + link->WorkingDirectory;
 }
 
 using Snapshot = std::map<std::string, std::string>;

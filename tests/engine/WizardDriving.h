@@ -9,31 +9,12 @@
 #include <vector>
 
 #include "tests/engine/WizardDemoRun.h"
+#include "tests/support/ProgramRun.h"
 
 namespace wizarddemo {
 
-struct TextSearch {
-  std::string text;
-  HWND found = nullptr;
-};
-
-inline BOOL CALLBACK MatchText(HWND window, LPARAM search) {
-  auto* s = reinterpret_cast<TextSearch*>(search);
-  char buf[512] = {};
-  GetWindowTextA(window, buf, sizeof buf);
-  if (s->text == buf && IsWindowVisible(window)) {
-    s->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // The visible child window of Top whose text is Text (in this process's code page).
-inline HWND FindVisible(HWND top, const std::string& text) {
-  TextSearch search{text};
-  EnumChildWindows(top, MatchText, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+inline HWND FindVisible(HWND top, const std::string& text) { return programrun::FindChildByText(top, text); }
 
 // The demo's visible main window in process Pid (its caption is the demo's fixed English one).
 inline HWND MainWindowOf(DWORD pid) {
@@ -46,16 +27,7 @@ inline HWND MainWindowOf(DWORD pid) {
   return found;
 }
 
-// Asks the test runner for a screenshot of the screen and waits until it is taken.
-inline void Screenshot(const std::string& name) {
-  const char* dir = std::getenv("WIZARD_SHOTS");
-  if (!dir) return;
-  const std::string request = std::string(dir) + "\\" + name + ".req", done = std::string(dir) + "\\" + name + ".done";
-  Sleep(1200);  // let the page paint (the first one also waits for the window to come up)
-  HANDLE h = CreateFileA(request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  for (int i = 0; i < 100 && !Exists(done); ++i) Sleep(100);
-}
+using programrun::Screenshot;
 
 // One step of a user: wait until a text shows, take the page's picture, look at the page, then
 // press buttons (by their texts).

@@ -1,5 +1,6 @@
 #include "tests/support/ProgramRun.h"
 
+#include <cstdlib>
 #include <set>
 
 namespace programrun {
@@ -115,6 +116,17 @@ TRunResult Run(const std::string& CommandLine, const TRunOptions& Options) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return result;
+}
+
+void Screenshot(const std::string& Name) {
+  const char* dir = std::getenv("WIZARD_SHOTS");
+  if (!dir) return;
+  const std::string request = std::string(dir) + "\\" + Name + ".req",
+                    done = std::string(dir) + "\\" + Name + ".done";
+  Sleep(1200);  // let the page paint (the first one also waits for the window to come up)
+  HANDLE file = CreateFileA(request.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  for (int i = 0; i < 100 && GetFileAttributesA(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
 }
 
 }  // namespace programrun

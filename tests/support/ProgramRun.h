@@ -52,4 +52,9 @@ std::vector<HWND> WindowsOf(DWORD Pid, const std::string& ClassName = {});
 // The first visible child window of Top (at any depth) whose text is Text; nullptr when none.
 HWND FindChildByText(HWND Top, const std::string& Text);
 
+// Asks the test runner for a picture of the screen named Name and waits until it is taken: the
+// runner (tests/engine/wizard-screens.sh) names its folder in WIZARD_SHOTS and takes a picture for
+// each request file Name.req there, answering with Name.done. Without a runner it does nothing.
+void Screenshot(const std::string& Name);
+
 }  // namespace programrun

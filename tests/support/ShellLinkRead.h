@@ -1,0 +1,16 @@
+// Shortcuts (".lnk" files) read back through the shell's link object, as Explorer reads them.
+#pragma once
+#include <optional>
+#include <string>
+
+namespace shelllink {
+
+struct TShellLink {
+  std::string Target, Arguments, WorkingDirectory, IconFile;
+  int IconIndex = -1;
+};
+
+// The link at Path; empty when the shell cannot read it. COM is initialised for the call.
+std::optional<TShellLink> ReadShellLink(const std::string& Path);
+
+}  // namespace shelllink
