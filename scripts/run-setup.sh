@@ -18,9 +18,9 @@ cmake --build --preset mingw --target distribution
 . scripts/wine-env.sh
 . tests/support/prefix-state.sh
 root=$PWD/build/mingw/wine
+prefix=$root/run-setup
 scripts/wine-prefix.sh setup "$root" >/dev/null
 trap 'prefix_stop "$prefix"; scripts/wine-prefix.sh cleanup "$root"' EXIT
-prefix=$root/run-setup
 if [ ! -f "$prefix/.ready" ]; then
   rm -rf "$prefix"
   prefix_clone "$root/win64" "$prefix"
