@@ -24,12 +24,30 @@ make_prefix() {
   esac
   # Without a window manager, hiding a shown window blocks for seconds unless unmanaged.
   WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+  # The first run on a display describes the display devices anew (the adapter and monitor
+  # class keys lose their names). Done here and saved when the server ends, before any clone
+  # copies the registry: otherwise a clone made before the server's next save would see it
+  # happen inside a test's run.
+  DISPLAY=$(cat "$root/display") WINEPREFIX=$dir wine cmd.exe /c exit
   WINEPREFIX=$dir wineserver -w
   touch "$dir/.ready"
 }
 
 case $cmd in
   setup)
+    if [ ! -s "$root/display" ] || ! kill -0 "$(cat "$root/xvfb.pid" 2>/dev/null)" 2>/dev/null; then
+      exec 3>"$root/display.tmp"
+      setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+      echo $! >"$root/xvfb.pid"
+      exec 3>&-
+      # Xvfb writes its display number once it accepts clients; a loaded machine may take long.
+      for _ in $(seq 600); do
+        if [ -s "$root/display.tmp" ] || ! kill -0 "$(cat "$root/xvfb.pid")" 2>/dev/null; then break; fi
+        sleep 0.1
+      done
+      [ -s "$root/display.tmp" ] || { echo "Xvfb did not start" >&2; exit 1; }
+      echo ":$(cat "$root/display.tmp")" >"$root/display"
+    fi
     pids=()
     for k in $SETUP_WINE_KINDS; do make_prefix "$k" </dev/null >"$root/$k.log" 2>&1 & pids+=($!); done
     for p in "${pids[@]}"; do wait "$p"; done
@@ -51,19 +69,6 @@ case $cmd in
           { echo "no desktop in prefix $k: $(cat "$root/$k.desktop")" >&2; exit 1; }
       fi
     done
-    if [ ! -s "$root/display" ] || ! kill -0 "$(cat "$root/xvfb.pid" 2>/dev/null)" 2>/dev/null; then
-      exec 3>"$root/display.tmp"
-      setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-      echo $! >"$root/xvfb.pid"
-      exec 3>&-
-      # Xvfb writes its display number once it accepts clients; a loaded machine may take long.
-      for _ in $(seq 600); do
-        if [ -s "$root/display.tmp" ] || ! kill -0 "$(cat "$root/xvfb.pid")" 2>/dev/null; then break; fi
-        sleep 0.1
-      done
-      [ -s "$root/display.tmp" ] || { echo "Xvfb did not start" >&2; exit 1; }
-      echo ":$(cat "$root/display.tmp")" >"$root/display"
-    fi
     echo "prefixes ready in $root, display $(cat "$root/display")"
     ;;
   cleanup)

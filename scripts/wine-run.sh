@@ -31,7 +31,8 @@ if [ "${SETUP_WINE_CLONE:-0}" = 1 ]; then
   # A process still starting when the server went (a desktop process started for a new console,
   # for one) outlives it, holding the caller's output open: ctest would wait for it for good.
   for environ in /proc/[0-9]*/environ; do
-    if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qxF "WINEPREFIX=$clone"; then
+    # A process may end between the listing and the read.
+    if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$clone"; then
       pid=${environ#/proc/}; pid=${pid%/environ}
       [ "$pid" = $$ ] || kill -9 "$pid" 2>/dev/null
     fi
