@@ -24,12 +24,18 @@ make_prefix() {
   esac
   # Without a window manager, hiding a shown window blocks for seconds unless unmanaged.
   WINEPREFIX=$dir wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
-  # The first run on a display describes the display devices anew (the adapter and monitor
-  # class keys lose their names). Done here and saved when the server ends, before any clone
-  # copies the registry: otherwise a clone made before the server's next save would see it
-  # happen inside a test's run.
-  DISPLAY=$(cat "$root/display") WINEPREFIX=$dir wine cmd.exe /c exit
   WINEPREFIX=$dir wineserver -w
+  # The first window of a prefix on a display describes the display devices anew (the adapter
+  # and monitor class keys lose their names). Done here, and saved as the server ends, before
+  # any clone copies the registry: a clone made before the server's next save would otherwise
+  # see it happen inside a test's run.
+  if [ -n "$desktop" ]; then
+    DISPLAY=$(cat "$root/display") WINEPREFIX=$dir setsid wine "$desktop" </dev/null >"$dir.first" 2>&1 &
+    for _ in $(seq 600); do grep -q ready "$dir.first" && break; sleep 0.1; done
+    WINEPREFIX=$dir wineserver -k
+    WINEPREFIX=$dir wineserver -w
+    rm -f "$dir.first"
+  fi
   touch "$dir/.ready"
 }
 
