@@ -140,6 +140,11 @@ void TLabel::SetWordWrap(bool value) {
   AdjustBounds();
 }
 
+void TLabel::SetEllipsisPosition(TEllipsisPosition value) {
+  ellipsisPosition_ = value;
+  Invalidate();
+}
+
 void TLabel::AdjustBounds() {
   if (!autoSize_) return;
   SIZE size = MeasureText(Font(), Caption(), wordWrap_ ? Width() : 0);
@@ -163,7 +168,9 @@ void TLabel::Paint(TCanvas& canvas) {
   SetTextColor(dc, Enabled() ? ColorToRGB(Font().Color()) : GetSysColor(COLOR_GRAYTEXT));
   RECT r{0, 0, Width(), Height()};
   // Line breaks of the caption begin new lines, with or without word wrap.
-  DrawTextA(dc, Caption().c_str(), -1, &r, wordWrap_ ? DT_WORDBREAK : 0);
+  UINT flags = wordWrap_ ? DT_WORDBREAK : 0;
+  if (ellipsisPosition_ == TEllipsisPosition::epPathEllipsis) flags |= DT_PATH_ELLIPSIS;
+  DrawTextA(dc, Caption().c_str(), -1, &r, flags);
 }
 
 // ---- TGroupBox ----

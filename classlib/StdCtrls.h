@@ -74,6 +74,10 @@ class TMemo : public TWinControl {
   CreateParams GetCreateParams() override;
 };
 
+// How a label shortens a line that is wider than itself: not at all (the text is cut at the
+// edge), or a path with "..." in place of its middle folders, keeping the drive and the last name.
+enum class TEllipsisPosition { epNone, epPathEllipsis };
+
 // A text painted by its parent, on the parent's background.
 class TLabel : public TControl {
  public:
@@ -82,6 +86,8 @@ class TLabel : public TControl {
   void SetAutoSize(bool value);
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool value);
+  TEllipsisPosition EllipsisPosition() const { return ellipsisPosition_; }
+  void SetEllipsisPosition(TEllipsisPosition value);
   void Paint(TCanvas& canvas) override;
 
  protected:
@@ -92,6 +98,7 @@ class TLabel : public TControl {
   void AdjustBounds();
   bool autoSize_ = true;
   bool wordWrap_ = false;
+  TEllipsisPosition ellipsisPosition_ = TEllipsisPosition::epNone;
 };
 
 // A frame with a caption around a group of controls.

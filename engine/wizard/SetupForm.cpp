@@ -157,8 +157,13 @@ void TSetupUI::CreateWelcomeAndLicense() {
 void TSetupUI::CreateFolderAndInstall() {
   lblSelectDir = &Make<TStaticText>(*this, tsSelectFolder, "lblSelectDir", kLeftColumn, 27, 380, 40);
   gbTargetDir = &Make<TGroupBox>(*this, tsSelectFolder, "gbTargetDir", kLeftColumn, 80, 380, 64);
-  lblTar = &Make<TLabel>(*this, gbTargetDir, "lblTar", 10, 28, 300, 20);
+  // Sized once it no longer sizes itself: auto-sized while empty, it would keep an empty
+  // text's height, too low for the folder's letters below the line.
+  lblTar = &Make<TLabel>(*this, gbTargetDir, "lblTar");
   lblTar->SetAutoSize(false);
+  lblTar->SetBounds(10, 28, 300, 20);
+  // A long folder keeps its drive and its last name, with "..." for the folders between.
+  lblTar->SetEllipsisPosition(TEllipsisPosition::epPathEllipsis);
   btnBrowse = &Make<TButton>(*this, gbTargetDir, "btnBrowse", 330, 22, 37, 26);
   btnBrowse->SetCaption("...");
   btnBrowse->OnClick = [this](TObject* s) { btnBrowseClick(s); };
@@ -202,7 +207,9 @@ void TSetupUI::CreateFinishAndModify() {
     radio.SetTag(row.tag);
     radio.SetCaption(row.tag == smInstalling ? "" : row.radioName);
     radio.OnClick = [this](TObject* s) { rbUpdateClick(s); };
-    TStaticText& msg = Make<TStaticText>(*this, tsModify, row.msgName, 160, 0, 200, 60);
+    // Room for six lines: beside the left logo the column is narrow, and a translated
+    // description takes five there.
+    TStaticText& msg = Make<TStaticText>(*this, tsModify, row.msgName, 160, 0, 200, 90);
     msg.SetFocusControl(&radio);
     *row.radio = &radio;
     *row.msg = &msg;
@@ -316,9 +323,13 @@ void TSetupUI::ArrangeControls() {
   TStaticText* msgs[3] = {UpdateMsg, RepairMsg, UninstallMsg};
   TRadioButton* radios[3] = {rbUpdate, rbRepair, rbUninstall};
   const int pitch = (FPages->Height() - 64) / rows;
+  // The texts end 32 pixels short of the page's right edge. They sit on tsModify, which the
+  // left logo of the Modify page pushes right by its width: measured from the page, not from
+  // tsModify, they stay inside it and wrap there.
+  const int msgLeft = tsModify->Left() + RepairMsg->Left();
   for (int i = 0, first = rows == 3 ? 0 : 1; i < rows; ++i) {
     TStaticText* msg = msgs[first + i];
-    msg->SetBounds(msg->Left(), 32 + i * pitch, FPages->Width() - RepairMsg->Left() - 32, msg->Height());
+    msg->SetBounds(msg->Left(), 32 + i * pitch, FPages->Width() - msgLeft - 32, msg->Height());
     radios[first + i]->SetTop(msg->Top());
   }
 
@@ -340,6 +351,9 @@ void TSetupUI::ArrangeControls() {
   }
   rbReject->SetLeft(lblWelcome->Left());
   btnBrowse->SetLeft(w - btnBrowse->Width() - 15);
+  // The folder ends before the button that moved left over it, so that its shortened path shows
+  // whole.
+  lblTar->SetWidth(btnBrowse->Left() - lblTar->Left() - 5);
   gbRestart->SetVisible(false);
 
   // The sheets are shown directly on the frame, without the page control's border; the page

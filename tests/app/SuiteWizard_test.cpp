@@ -14,6 +14,7 @@
 #include "tests/app/SuiteRun.h"
 #include "tests/devices/StandinFixture.h"
 #include "tests/engine/MsiStandin.h"
+#include "tests/support/WindowCapture.h"
 
 namespace {
 
@@ -31,10 +32,77 @@ struct TStep {
   std::vector<std::string> Click;
 };
 
+// What the Select-folder page shows as its folder, against Folder. The label is painted on its
+// group box, so its text is no window's text: its row is read from the screen (10 pixels into the
+// box, 28 down, 20 high, ending 5 pixels before the browse button) and must be, pixel for pixel,
+// Folder drawn there as a label draws a path (shortened with "..." when it is too long), in the
+// frame's font and the window text colour on the box's background. Empty when it is; else why not.
+std::string FolderMismatch(HWND Top, const std::string& Folder) {
+  HWND box = programrun::FindChildByText(Top, "Destination folder");
+  HWND browse = box ? programrun::FindChildByText(box, "...") : nullptr;
+  if (!browse) return "no folder group box with its browse button";
+  RECT button{};
+  GetWindowRect(browse, &button);
+  MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&button), 2);
+  const RECT row{10, 28, button.left - 5, 48};
+  const int width = row.right - row.left, height = row.bottom - row.top;
+  if (width <= 0) return "no room left of the browse button";
+  testsupport::Pixels shown(width, height), expected(width, height);
+  POINT origin{row.left, row.top};
+  ClientToScreen(box, &origin);
+  HDC dc = GetDC(nullptr);
+  BitBlt(shown.dc(), 0, 0, width, height, dc, origin.x, origin.y, SRCCOPY);
+  const COLORREF background = GetPixel(dc, origin.x - 4, origin.y + height / 2);
+  ReleaseDC(nullptr, dc);
+  expected.Fill(background);
+  HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Microsoft Sans Serif");
+  HGDIOBJ old = SelectObject(expected.dc(), font);
+  SetBkMode(expected.dc(), TRANSPARENT);
+  SetTextColor(expected.dc(), GetSysColor(COLOR_WINDOWTEXT));
+  RECT r{0, 0, width, height};
+  DrawTextA(expected.dc(), Folder.c_str(), -1, &r, DT_PATH_ELLIPSIS);
+  SelectObject(expected.dc(), old);
+  DeleteObject(font);
+  int differing = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) differing += shown.At(x, y) != expected.At(x, y);
+  if (differing == 0) return {};
+  return std::to_string(differing) + " of " + std::to_string(width * height) +
+         " pixels differ from " + Folder;
+}
+
+// Appends a visible window with a text that reaches past its parent's client area (its text cut
+// there), as its class and text, to the text at Out.
+BOOL CALLBACK AppendIfPastParent(HWND Window, LPARAM Out) {
+  HWND parent = GetParent(Window);
+  if (!IsWindowVisible(Window) || !parent || GetWindowTextLengthA(Window) == 0) return TRUE;
+  RECT own{}, room{};
+  GetWindowRect(Window, &own);
+  GetClientRect(parent, &room);
+  MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&room), 2);
+  if (own.left < room.left || own.top < room.top || own.right > room.right || own.bottom > room.bottom) {
+    char cls[64] = {}, text[256] = {};
+    GetClassNameA(Window, cls, sizeof cls);
+    GetWindowTextA(Window, text, sizeof text);
+    *reinterpret_cast<std::string*>(Out) += std::string(cls) + " \"" + text + "\"\n";
+  }
+  return TRUE;
+}
+
+// The visible texts under Top that reach past their parent, one a line.
+std::string WindowsPastTheirParent(HWND Top) {
+  std::string out;
+  EnumChildWindows(Top, AppendIfPastParent, reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
 struct TDrive {
   std::vector<TStep> Steps;
   std::size_t Done = 0;
   std::string License = {};  // the licence memo's text, read on the License page
+  std::string Folder = {};   // the folder page: what its label does not show of the default folder
+  std::string Cut = {};      // each page's texts that reach past their parent
 
   void Step(const PROCESS_INFORMATION& Process) {
     if (Done >= Steps.size()) return;
@@ -43,7 +111,10 @@ struct TDrive {
     const TStep& step = Steps[Done];
     if (!programrun::FindChildByText(windows.front(), step.WaitFor)) return;
     Screenshot(step.Shot);
+    if (const std::string cut = WindowsPastTheirParent(windows.front()); !cut.empty())
+      Cut += step.Shot + ":\n" + cut;
     if (step.Shot.find("license") != std::string::npos) License = MemoText(windows.front());
+    if (step.Shot.find("folder") != std::string::npos) Folder = FolderMismatch(windows.front(), InstallDir());
     for (const std::string& text : step.Click) {
       HWND control = programrun::FindChildByText(windows.front(), text);
       // Never a click to a disabled control: it would wait for ever.
@@ -122,11 +193,18 @@ TEST_F(SuiteWizard, AUserInstallsRepairsAndRemovesTheSuite) {
   programrun::TRunResult run = Drive(program, "", install);
   ASSERT_TRUE(run.Ended) << "stopped after step " << install.Done;
   EXPECT_EQ(install.Done, install.Steps.size());
+  EXPECT_EQ(install.Cut, "");  // no text runs past the window
   EXPECT_EQ(static_cast<int>(run.ExitCode), 0);
   EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
   EXPECT_EQ(install.License, ExpectedLicense(program, "Ysel", "Palvenor"));
+  // The folder page showed the folder that the installation then used.
+  EXPECT_EQ(install.Folder, "");
   const std::string dir = InstallDir();
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", ""), dir);
+  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE,
+                                      std::string(kUninstallRoot) + "\\Ysel " + kLongName + " 5.0.1.2",
+                                      "UninstallString", ""),
+            "\"" + dir + "\\setup.exe\" /u");
   EXPECT_TRUE(FileExists(dir + "\\SysSet.exe"));
   Restart();
 
@@ -140,6 +218,7 @@ TEST_F(SuiteWizard, AUserInstallsRepairsAndRemovesTheSuite) {
   run = Drive(dir + "\\setup.exe", "/m", repair);
   ASSERT_TRUE(run.Ended) << "stopped after step " << repair.Done;
   EXPECT_EQ(repair.Done, repair.Steps.size());
+  EXPECT_EQ(repair.Cut, "");  // no text runs past the window
   EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
   EXPECT_TRUE(ReadFileBytes(dir + "\\SysSet.exe") == StandinBytes("SysSet.exe"));
   Restart();
@@ -151,6 +230,7 @@ TEST_F(SuiteWizard, AUserInstallsRepairsAndRemovesTheSuite) {
   run = Drive(dir + "\\setup.exe", "/u", uninstall);
   ASSERT_TRUE(run.Ended) << "stopped after step " << uninstall.Done;
   EXPECT_EQ(uninstall.Done, uninstall.Steps.size());
+  EXPECT_EQ(uninstall.Cut, "");  // no text runs past the window
   EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
   EXPECT_TRUE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty());
   EXPECT_FALSE(FileExists(dir + "\\SysSet.exe"));
@@ -176,6 +256,7 @@ TEST_F(SuiteWizard, RemovingOnTheModifyPageClearsThePreBootStore) {
   const programrun::TRunResult run = Drive(dir + "\\setup.exe", "/m", remove);
   ASSERT_TRUE(run.Ended) << "stopped after step " << remove.Done;
   EXPECT_EQ(remove.Done, remove.Steps.size());
+  EXPECT_EQ(remove.Cut, "");  // no text runs past the window
   EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
   EXPECT_TRUE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty());
   const std::vector<std::string> calls = sensor.Log();
@@ -214,6 +295,7 @@ TEST_F(SuiteWizard, WithoutTheResourceLibraryTheLabelKeepsTheLongName) {
   const programrun::TRunResult run = Drive(dir + "\\setup.exe", "/m", repair);
   ASSERT_TRUE(run.Ended) << "stopped after step " << repair.Done;
   EXPECT_EQ(repair.Done, repair.Steps.size());
+  EXPECT_EQ(repair.Cut, "");  // no text runs past the window
   EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
 }
 

@@ -50,13 +50,14 @@ bool GivenEnglishMisfit(int id, const std::string& control, const std::string& t
   return english && testsupport::ToAnsi(*english) == text;
 }
 
-// Fails for a cut text of the string tables; other texts (a folder path, the product's name) are
-// the run's data and only noted.
+// Fails for a cut text of the string tables and for a text whose control is partly out of sight;
+// other texts (a folder path, the product's name) are the run's data and only noted.
 void Report(const testsupport::TextMisfit& m, int id, const std::string& where) {
   std::ostringstream s;
   s << LanguageName() << ", " << where << ": text " << id << " in " << m.control << " needs " << m.needed.cx << "x"
-    << m.needed.cy << ", has " << m.room.cx << "x" << m.room.cy << ": " << m.text;
-  if (id == 0 || GivenEnglishMisfit(id, m.control, m.text))
+    << m.needed.cy << ", has " << m.room.cx << "x" << m.room.cy << (m.hidden ? " (partly hidden)" : "")
+    << ": " << m.text;
+  if (!m.hidden && (id == 0 || GivenEnglishMisfit(id, m.control, m.text)))
     std::cout << "note: " << s.str() << "\n";
   else
     ADD_FAILURE() << s.str();

@@ -1,5 +1,7 @@
 #include "tests/support/TextFit.h"
 
+#include <algorithm>
+
 #include "classlib/StdCtrls.h"
 
 namespace testsupport {
@@ -46,6 +48,31 @@ int RoomToParentEdge(const TControl& control) {
   return control.Parent() ? control.Parent()->ClientWidth() - control.Left() : control.Width();
 }
 
+// How much of the control's width its parents show: each one ends it at its own right edge.
+int VisibleWidth(const TControl& control) {
+  int visible = control.Width();
+  int left = control.Left();  // in the coordinates of the parent at hand
+  for (const TWinControl* parent = control.Parent(); parent; parent = parent->Parent()) {
+    visible = std::min(visible, parent->ClientWidth() - left);
+    left += parent->Left();
+  }
+  return visible;
+}
+
+// A label is painted on its parent, under every window there: a window over its line, right of
+// its left edge, ends it.
+int UncoveredWidth(const TControl& label) {
+  int width = label.Width();
+  if (!label.Parent()) return width;
+  for (const TControl* sibling : label.Parent()->Controls()) {
+    const bool overLine =
+        sibling->Top() < label.Top() + label.Height() && sibling->Top() + sibling->Height() > label.Top();
+    if (sibling->IsWindowed() && sibling->Showing() && overLine && sibling->Left() >= label.Left())
+      width = std::min(width, sibling->Left() - label.Left());
+  }
+  return width;
+}
+
 // The component name; a part without one (the text inside a compound control) is named after the
 // control it belongs to.
 std::string NameOf(const TControl& control) {
@@ -81,6 +108,9 @@ void Check(const TControl& control, std::vector<TextMisfit>& out) {
       needed = Measure(font, text, 0);
       room = {label->AutoSize() ? RoomToParentEdge(control) : control.Width(), control.Height()};
     }
+    // A label that shortens its line draws no wider than itself.
+    if (label->EllipsisPosition() != classlib::TEllipsisPosition::epNone)
+      needed.cx = std::min<LONG>(needed.cx, control.Width());
   } else if (dynamic_cast<const classlib::TGroupBox*>(&control)) {
     // The caption starts 8 pixels in and keeps clear of the frame's right corner.
     needed = Measure(font, text, 0);
@@ -88,7 +118,12 @@ void Check(const TControl& control, std::vector<TextMisfit>& out) {
   } else {
     return;
   }
-  if (needed.cx > room.cx || needed.cy > room.cy) out.push_back({NameOf(control), text, needed, room});
+  int shown = VisibleWidth(control);
+  if (dynamic_cast<const classlib::TLabel*>(&control)) shown = std::min(shown, UncoveredWidth(control));
+  room.cx = std::min<LONG>(room.cx, shown);
+  const bool hidden = shown < control.Width();
+  if (needed.cx > room.cx || needed.cy > room.cy)
+    out.push_back({NameOf(control), text, needed, room, hidden});
 }
 
 void Walk(const TControl& control, std::vector<TextMisfit>& out) {

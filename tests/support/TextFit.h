@@ -2,7 +2,8 @@
 // library (the pages of a wizard, a form). Each text is measured with the font its control really
 // draws with (the window's own font, or a painted label's font) against the room the control gives
 // it: one line for buttons, radio buttons, group box captions and auto-sized texts, wrapped lines
-// for static texts.
+// for static texts. The room is only what is on show: a control's parents cut it at their right
+// edges, and a window beside a painted label covers the label's line from its left on.
 #pragma once
 #include <windows.h>
 
@@ -18,6 +19,7 @@ struct TextMisfit {
   std::string text;
   SIZE needed;          // what the text takes in the control's font
   SIZE room;            // what the control gives it
+  bool hidden;          // part of the control itself is out of sight, whatever its text
 };
 
 // Every text under Root (Root included) that is on show and does not fit its control. Controls
