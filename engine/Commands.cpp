@@ -336,6 +336,11 @@ void TSetup::FolderHandler(int, std::string& Args, const std::string&) {
     foundation::ForceDirectories(folder);  // a failure is not an error of the line
     return;
   }
+  // Undone by a rollback, the line leaves what was there before the run: the folders it made go
+  // with its notes once empty (ExecuteLine), the files in them with the lines that copied them.
+  // Removing more would delete files of the user's, or leave the removal of a folder that stays,
+  // or that goes at once, to a restart the rolled-back run would then ask for.
+  if (RollbackState() == rsRunning) return;
   bool delayed = false;
   if (flag == "F") {
     foundation::TStringList files;

@@ -129,7 +129,9 @@ bool WritePackageFile(std::span<const std::byte> Data, bool Compressed, const st
   inflated.clear();
   int answer = Hooks.ConfirmOverwrite ? Hooks.ConfirmOverwrite(temp, Dest) : 1;
   if (answer <= 0) {
-    // Failed, or the existing file is kept: the new copy is of no use to anyone.
+    // Failed, or the existing file is kept: the new copy is of no use to anyone. A file kept is
+    // not the run's: undoing the copy must leave it.
+    if (answer < 0 && Hooks.Notes) Hooks.Notes->NoteKept(Dest);
     DiscardTemporary(temp, Hooks.Notes);
     return answer < 0;
   }

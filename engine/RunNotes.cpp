@@ -94,6 +94,13 @@ void TRunNotes::DropDeferred(const std::string& Source, const std::string& Targe
   }
 }
 
+void TRunNotes::NoteKept(const std::string& Dest) {
+  std::vector<std::string> kept = journal::ReadList(journal_, Name("kept"));
+  if (Contains(kept, Dest)) return;
+  kept.push_back(Dest);
+  journal::WriteList(journal_, Name("kept"), kept);
+}
+
 void TRunNotes::NoteFolders(const std::string& Folder) {
   std::vector<std::string> missing;
   std::string folder = Folder;
@@ -159,7 +166,10 @@ std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
   RestartNeeded = false;
   const std::vector<std::string> temps = journal::ReadList(journal_, Name("temp"));
   const std::vector<std::string> deferred = journal::ReadList(journal_, Name("deferred"));
-  if (temps.empty() && deferred.empty()) return {};
+  // A file the line kept was never replaced; the line's next attempt or its undo asks anew.
+  std::vector<std::string> unplaced = journal::ReadList(journal_, Name("kept"));
+  if (!unplaced.empty()) journal::WriteList(journal_, Name("kept"), {});
+  if (temps.empty() && deferred.empty()) return unplaced;
   std::vector<std::pair<std::string, std::string>> kept, cancelled;
   auto takeBack = [&](const std::pair<std::string, std::string>& op) {
     if (foundation::CancelAtRestart(op.first, op.second))
@@ -187,7 +197,7 @@ std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
     else
       takeBack(op);
   }
-  std::vector<std::string> keptTemps, unplaced;
+  std::vector<std::string> keptTemps;
   for (const std::string& temp : temps) {
     const bool waits =
         std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return Same(k.first, temp); });

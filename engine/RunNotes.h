@@ -4,6 +4,7 @@
 //                      written or waiting for a restart to move them, files moved aside
 //   "<line>-deferred"  operations the line left to the next restart, "source|target" each (an
 //                      empty target deletes the source)
+//   "<line>-kept"      destinations whose existing file the line kept instead of replacing it
 // both beside the line's value in the run's journal key, and
 //   "<line>-keys"      registry keys the line created, with their root name ("HKEY_...\path")
 //   "<line>-folders"   folders the line created
@@ -32,6 +33,7 @@ class TRunNotes final : public TOwnershipNotes {
   void NoteDeferred(const std::string& Source, const std::string& Target) override;
   void DropDeferred(const std::string& Source, const std::string& Target) override;
   void NoteFolders(const std::string& Folder) override;
+  void NoteKept(const std::string& Dest) override;
   // The keys of Path below Root (named RootName, as a script writes it) that do not exist yet
   // are about to be made.
   void NoteKeys(HKEY Root, const std::string& RootName, const std::string& Path);
@@ -47,7 +49,8 @@ class TRunNotes final : public TOwnershipNotes {
   // deletion of a file the line moved aside stays for the restart while that file is there or a
   // move that stays brings it there, as does an operation that cannot be cancelled
   // (RestartNeeded is then true). Returns the destinations of copies that still waited for the
-  // restart, or were cut before their move: the line never replaced them.
+  // restart, were cut before their move, or kept the file that was there: the line never
+  // replaced them.
   std::vector<std::string> TakeBack(bool& RestartNeeded);
   // Removes the keys and folders the line created that are empty now, deepest first, and
   // forgets them. Nothing that existed before the line ran is among them.

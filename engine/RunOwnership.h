@@ -22,6 +22,8 @@ class TOwnershipNotes {
   virtual void DropDeferred(const std::string& Source, const std::string& Target) = 0;
   // Folder, and the parents of it that are missing, are about to be made.
   virtual void NoteFolders(const std::string& Folder) = 0;
+  // The file at Dest stays as it was (the user kept it): the step does not replace it.
+  virtual void NoteKept(const std::string& Dest) = 0;
 
  protected:
   ~TOwnershipNotes() = default;

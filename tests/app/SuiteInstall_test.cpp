@@ -21,12 +21,6 @@ using namespace suiterun;
 
 constexpr char kSource[] = "C:\\Download\\Suite";
 
-std::string StartMenuFolder(const std::string& ProductName = kLongName) {
-  char common[MAX_PATH] = {};
-  SHGetSpecialFolderPathA(nullptr, common, CSIDL_COMMON_PROGRAMS, FALSE);
-  return std::string(common) + "\\Ysel\\" + ProductName;
-}
-
 // The part of a state entry's name after its kind ("file C:\..." gives "C:\...").
 // The path of a state entry ("file C:\\..." gives "C:\\...").
 std::string PathOf(const std::string& Entry) { return Entry.substr(Entry.find(' ') + 1); }

@@ -3,9 +3,9 @@
 // run ended in the middle. Each in a private prefix with the display; the prefix's whole state
 // shows what the run changed.
 #include <gtest/gtest.h>
-#include <shlobj.h>
-#include <tlhelp32.h>
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <utility>
@@ -168,10 +168,8 @@ TEST(SuiteRefusals, WithoutTheResourceLibraryTheShortNameNamesFoldersAndKeys) {
             InstallDir(kShortName));
   const std::string entry = std::string(kUninstallRoot) + "\\Ysel " + kShortName + " 5.0.1.2";
   EXPECT_FALSE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, entry, "UninstallString", "").empty());
-  char common[MAX_PATH] = {};
-  SHGetSpecialFolderPathA(nullptr, common, CSIDL_COMMON_PROGRAMS, FALSE);
-  EXPECT_TRUE(FileExists(std::string(common) + "\\Ysel\\" + kShortName));
-  EXPECT_FALSE(FileExists(std::string(common) + "\\Ysel\\" + kLongName));
+  EXPECT_TRUE(FileExists(StartMenuFolder(kShortName)));
+  EXPECT_FALSE(FileExists(StartMenuFolder(kLongName)));
 }
 
 // Ended as a power cut would end it, the moment a file of the launcher component appears in the

@@ -1,5 +1,7 @@
 #include "tests/app/SuiteRun.h"
 
+#include <shlobj.h>
+
 #include <cstdlib>
 
 #include "foundation/FileLib.h"
@@ -84,6 +86,12 @@ std::string InstallDir(const std::string& ProductName) {
   return ProgramFilesDir() + "\\Ysel\\" + ProductName;
 }
 
+std::string StartMenuFolder(const std::string& ProductName) {
+  char common[MAX_PATH] = {};
+  SHGetSpecialFolderPathA(nullptr, common, CSIDL_COMMON_PROGRAMS, FALSE);
+  return std::string(common) + "\\Ysel\\" + ProductName;
+}
+
 std::string PrepareSource(const std::string& Folder, TCustomRes CustomRes) {
   const std::string dist = Env("SETUP_DIST");
   foundation::ForceDirectories(Folder);
@@ -108,6 +116,18 @@ programrun::TRunResult RunSetup(const std::string& Program, const std::string& A
                                 programrun::TRunOptions Options) {
   if (Options.Folder.empty()) Options.Folder = Program.substr(0, Program.rfind('\\'));
   return programrun::Run(Quoted(Program) + (Args.empty() ? "" : " " + Args), Options);
+}
+
+void NoteWindows(programrun::TRunOptions& Options, std::set<std::string>& Classes) {
+  Options.Step = [&Classes, step = std::move(Options.Step)](const PROCESS_INFORMATION& process) {
+    for (HWND window : programrun::WindowsOf(process.dwProcessId)) {
+      char name[256] = {};
+      // No name: the window went between the listing and the question (a box closing).
+      if (GetClassNameA(window, name, sizeof name) == 0) continue;
+      if (std::string(name) != "#32770") Classes.insert(name);
+    }
+    if (step) step(process);
+  };
 }
 
 void Restart() { Output(Quoted(SystemDir() + "\\wineboot.exe") + " -r"); }

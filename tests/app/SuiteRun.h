@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ TSystem PrefixSystem();
 std::string ProgramFilesDir();
 std::string SystemDir();
 std::string InstallDir(const std::string& ProductName = kLongName);
+// The product's folder of the Start menu's programs, for all users.
+std::string StartMenuFolder(const std::string& ProductName = kLongName);
 
 enum class TCustomRes { Signed, Missing, Damaged };
 
@@ -47,6 +50,10 @@ std::string PrepareSource(const std::string& Folder, TCustomRes CustomRes = TCus
 // "Program" Args, started from Program's folder.
 programrun::TRunResult RunSetup(const std::string& Program, const std::string& Args,
                                 programrun::TRunOptions Options = {});
+
+// Adds to Options' step a note of the class of every visible top-level window of the program
+// other than a message box (class "#32770"; the run's boxes are noted by the run itself).
+void NoteWindows(programrun::TRunOptions& Options, std::set<std::string>& Classes);
 
 // The restart, as Wine makes it: the operations left for the next restart are carried out, and
 // the RunOnce programs run.

@@ -56,6 +56,17 @@ inline bool Restart() {
   return ended;
 }
 
+// The path that the environment variable Variable names on the Linux side, as this process
+// names it (drive Z:); empty when the variable is not set.
+inline std::string UnixToDos(const char* Variable) {
+  const char* unix = getenv(Variable);
+  if (!unix) return {};
+  std::string path = std::string("Z:") + unix;
+  for (auto& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
 // The package: each file's name and content, in package order.
 struct PackageFile {
   std::string Name;

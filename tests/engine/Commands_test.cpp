@@ -173,15 +173,6 @@ TEST_F(Commands, LockedDestinationIsReplacedAtRestart) {
   EXPECT_EQ(ReadText(Path("a.dll")), "new");
 }
 
-std::string UnixToDos(const char* variable) {
-  const char* unix = getenv(variable);
-  if (!unix) return {};
-  std::string path = std::string("Z:") + unix;
-  for (auto& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
 // A newer installed file is replaced only when the user says so; an older or version-less one
 // always. No keeps the installed file and the line succeeds; Cancel fails it.
 TEST_F(Commands, OverwriteQuestionGuardsNewerFiles) {

@@ -181,6 +181,7 @@ class NotesRecorder final : public engine::TOwnershipNotes {
   void NoteFolders(const std::string& Folder) override {
     calls.push_back("folders " + fs::path(Folder).filename().string() + (fs::exists(Folder) ? " (exists)" : ""));
   }
+  void NoteKept(const std::string& Dest) override { calls.push_back("kept " + fs::path(Dest).filename().string()); }
   std::vector<std::string> calls;
 };
 
@@ -220,6 +221,18 @@ TEST_F(PackageWriter, TellsTheRunWhatItMakesBeforeItMakesIt) {
                                 delayed));
   const std::vector<std::string> failed = {"temp " + placedTemp, "folders file (exists)", "drop temp " + placedTemp};
   EXPECT_EQ(notes.calls, failed);
+  EXPECT_TRUE(TempFiles().empty());
+
+  // The user keeps the file that is there: the copy is no longer needed, and the file is not the
+  // run's.
+  notes.calls.clear();
+  hooks.ConfirmOverwrite = [&](const std::string& newFile, const std::string&) {
+    placedTemp = fs::path(newFile).filename().string();
+    return -1;
+  };
+  ASSERT_TRUE(WritePackageFile(Bytes(std::string("new")), false, busy, temp, hooks, delayed));
+  const std::vector<std::string> kept = {"temp " + placedTemp, "kept a.dll", "drop temp " + placedTemp};
+  EXPECT_EQ(notes.calls, kept);
   EXPECT_TRUE(TempFiles().empty());
 }
 

@@ -188,6 +188,42 @@ TEST_F(RunNotes, RollbackOfAnUninstallCancelsItsRemovalsAtRestart) {
   EXPECT_TRUE(TempFilesOf(*setup, "kept.txt").empty());
 }
 
+// The user keeps the newer file at a copy's destination; a later line fails: the rollback leaves
+// the kept file, which the run never replaced.
+TEST_F(RunNotes, RollbackLeavesAFileTheUserKept) {
+  const std::string v1 = UnixToDos("VERSIONED_V1"), v2 = UnixToDos("VERSIONED_V2");
+  if (v1.empty() || v2.empty()) GTEST_SKIP() << "versioned libraries not given";
+  const std::string dest = Path("v.dll"), newer = ReadText(v2);
+  WriteText(dest, newer);
+  answer = IDNO;
+  MakeProduct({{"v.dll", ReadText(v1)}}, {"CPY:v.dll {D}\\v.dll", "REG:HKCU\\Fails"});
+  ASSERT_TRUE(setup->RunScript());
+  EXPECT_EQ(setup->RollbackState(), engine::rsRunning);
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(ReadText(dest), newer);
+}
+
+// A rollback undoes DIR lines by what the run made: the folder a line made goes once empty, a
+// folder that was there stays with the user's file in it, and nothing is left to a restart
+// (undone as in an uninstall, the outer DIR line would delete the user's file and leave the
+// removal of its folder, still holding the inner one, to the restart).
+TEST_F(RunNotes, RollbackOfDirLinesRemovesOnlyWhatTheRunMade) {
+  const std::string old = Path("old"), made = Path("old\\made");
+  ASSERT_TRUE(CreateDirectoryA(old.c_str(), nullptr));
+  WriteText(Path("old\\user.txt"), "the user's");
+  MakeProduct({{"a.txt", "a"}},
+              {"DIR:{D}\\old\\made,F", "CPY:a.txt {D}\\old\\made\\a.txt", "DIR:{D}\\old,F", "REG:HKCU\\Fails"});
+  ASSERT_TRUE(setup->RunScript());
+  EXPECT_EQ(setup->RollbackState(), engine::rsRunning);
+  EXPECT_EQ(ReadText(Path("old\\user.txt")), "the user's");
+  EXPECT_FALSE(Exists(made));
+  EXPECT_FALSE(Pending(old, ""));
+  EXPECT_FALSE(Pending(made, ""));
+  EXPECT_FALSE(setup->Reboot());
+  DeleteFileA(Path("old\\user.txt").c_str());
+  RemoveDirectoryA(old.c_str());
+}
+
 // The end of the journal deletes the temporary files that its notes name, except one that a
 // restart is still to move into place.
 TEST_F(RunNotes, EndOfTheJournalDeletesStrayFilesButNotThoseWaitingForTheRestart) {
