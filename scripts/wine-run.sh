@@ -3,6 +3,7 @@
 #   SETUP_WINE_ROOT    folder holding the prefixes (ctest sets it; default: ./wine)
 #   SETUP_WINE_PREFIX  prefix kind: win64 (default), winxp, win2003
 #   SETUP_WINE_CLONE=1 run in a private clone of the prefix, removed afterwards
+#   SETUP_WINE_DRIVE_D=DIR with a clone: the clone's drive D: is the folder DIR
 #   SETUP_WINE_DISPLAY=1 run on the test Xvfb display; =auto on the caller's display, or on the
 #                      test display when the caller has none
 #   SETUP_WINE_OVERRIDES extra WINEDLLOVERRIDES entries
@@ -24,6 +25,7 @@ if [ "${SETUP_WINE_CLONE:-0}" = 1 ]; then
   cp -al "$prefix/." "$clone/"
   # Private registry files: wineserver rewrites them, and a hardlink would change the template.
   for f in system.reg user.reg userdef.reg; do cp --remove-destination "$prefix/$f" "$clone/$f"; done
+  [ -z "${SETUP_WINE_DRIVE_D:-}" ] || ln -sfn "$SETUP_WINE_DRIVE_D" "$clone/dosdevices/d:"
   export WINEPREFIX=$clone
   wineserver -p5 </dev/null >/dev/null 2>&1
   wine "$@"; rc=$?

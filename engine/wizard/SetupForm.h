@@ -178,7 +178,7 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   // Runs the install step; false when it ended with an error that ended a silent run.
   bool RunInstallPage();
   void EndInstallPage();
-  // Ends a silent run as a failure; false when the run is not silent.
+  // Ends a silent run as a failure, as Cancel would; false when the run is not silent.
   bool FailSilentRun();
   void WriteRebootMarker();
   void EndSilentRun();

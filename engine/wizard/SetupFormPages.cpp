@@ -222,6 +222,14 @@ bool TSetupUI::RunInstallPage() {
 
 bool TSetupUI::FailSilentRun() {
   if (!Setup || !Setup->IsSilent()) return false;
+  // Ended as the Cancel button ends a failed run: reported as bsCancel, so that the engine ends
+  // the run's journal and nothing of the run stays behind.
+  try {
+    std::string target;
+    if (OnBtnClick) OnBtnClick(btnCancel, bsCancel, PageName(PageIndex), target);
+  } catch (...) {
+    // The run ends all the same.
+  }
   Setup->SignalFinish(Setup->ResultCode != rcSuccess ? Setup->ResultCode : rcNotRun);
   Application().Terminate();
   return true;

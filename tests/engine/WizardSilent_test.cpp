@@ -102,6 +102,9 @@ TEST(WizardSilent, EveryFailureEndsByItselfWithItsCodeAndNoMessage) {
     EXPECT_TRUE(r.ended) << c.what;
     EXPECT_EQ(static_cast<int>(r.exitCode), c.code) << c.what;
     EXPECT_TRUE(r.boxes.empty()) << c.what << ": " << (r.boxes.empty() ? "" : r.boxes.front());
+    // Ended as Cancel ends a failed run: the run's journal is gone, the marks of its pages too.
+    EXPECT_FALSE(engine::journal::KeyExists("SOFTWARE\\VEMK\\Installer\\Demo Suite\\1.0.0.0\\Installing"))
+        << c.what;
     const std::string dir = InstallDir();
     if (!dir.empty()) {
       EXPECT_EQ(Exists(dir + "\\readme.txt"), c.filesStay) << c.what;
