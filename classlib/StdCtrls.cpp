@@ -2,12 +2,12 @@
 
 namespace classlib {
 
-SIZE MeasureText(const TFont& font, const std::string& text, int wrapWidth) {
+SIZE MeasureText(const TFont& font, const std::string& text, int wrapWidth, bool accelChars) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font.Handle());
   RECT r{0, 0, wrapWidth, 0};
   // Line breaks of the text begin new lines, wrapped or not.
-  UINT flags = DT_CALCRECT | (wrapWidth > 0 ? DT_WORDBREAK : 0);
+  UINT flags = DT_CALCRECT | (wrapWidth > 0 ? DT_WORDBREAK : 0) | (accelChars ? 0 : DT_NOPREFIX);
   DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &r, flags);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -145,9 +145,15 @@ void TLabel::SetEllipsisPosition(TEllipsisPosition value) {
   Invalidate();
 }
 
+void TLabel::SetShowAccelChar(bool value) {
+  showAccelChar_ = value;
+  AdjustBounds();
+  Invalidate();
+}
+
 void TLabel::AdjustBounds() {
   if (!autoSize_) return;
-  SIZE size = MeasureText(Font(), Caption(), wordWrap_ ? Width() : 0);
+  SIZE size = MeasureText(Font(), Caption(), wordWrap_ ? Width() : 0, showAccelChar_);
   SetBounds(Left(), Top(), wordWrap_ ? Width() : size.cx, size.cy);
 }
 
@@ -170,6 +176,7 @@ void TLabel::Paint(TCanvas& canvas) {
   // Line breaks of the caption begin new lines, with or without word wrap.
   UINT flags = wordWrap_ ? DT_WORDBREAK : 0;
   if (ellipsisPosition_ == TEllipsisPosition::epPathEllipsis) flags |= DT_PATH_ELLIPSIS;
+  if (!showAccelChar_) flags |= DT_NOPREFIX;
   DrawTextA(dc, Caption().c_str(), -1, &r, flags);
 }
 

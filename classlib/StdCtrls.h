@@ -88,6 +88,10 @@ class TLabel : public TControl {
   void SetWordWrap(bool value);
   TEllipsisPosition EllipsisPosition() const { return ellipsisPosition_; }
   void SetEllipsisPosition(TEllipsisPosition value);
+  // Whether "&" marks the next letter as the access key (drawn underlined, "&&" for "&"), as it
+  // does by default; off for a label that shows data, such as a folder, whose "&" is a letter.
+  bool ShowAccelChar() const { return showAccelChar_; }
+  void SetShowAccelChar(bool value);
   void Paint(TCanvas& canvas) override;
 
  protected:
@@ -99,6 +103,7 @@ class TLabel : public TControl {
   bool autoSize_ = true;
   bool wordWrap_ = false;
   TEllipsisPosition ellipsisPosition_ = TEllipsisPosition::epNone;
+  bool showAccelChar_ = true;
 };
 
 // A frame with a caption around a group of controls.
@@ -113,6 +118,6 @@ class TGroupBox : public TWinControl {
 
 // Measures text in a font: the size of its lines (a line break begins one), each wrapped within
 // a width when one is given.
-SIZE MeasureText(const TFont& font, const std::string& text, int wrapWidth = 0);
+SIZE MeasureText(const TFont& font, const std::string& text, int wrapWidth = 0, bool accelChars = true);
 
 }  // namespace classlib

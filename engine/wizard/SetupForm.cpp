@@ -164,6 +164,8 @@ void TSetupUI::CreateFolderAndInstall() {
   lblTar->SetBounds(10, 28, 300, 20);
   // A long folder keeps its drive and its last name, with "..." for the folders between.
   lblTar->SetEllipsisPosition(TEllipsisPosition::epPathEllipsis);
+  // A folder is data: its "&" is a letter of the name.
+  lblTar->SetShowAccelChar(false);
   btnBrowse = &Make<TButton>(*this, gbTargetDir, "btnBrowse", 330, 22, 37, 26);
   btnBrowse->SetCaption("...");
   btnBrowse->OnClick = [this](TObject* s) { btnBrowseClick(s); };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "classlib/Forms.h"
 #include "tests/support/WindowCapture.h"
 
@@ -127,6 +129,47 @@ TEST_F(StdCtrlsTest, AGroupBoxHoldsItsControlsInsideItsFrame) {
   inner.OnClick = [&](TObject*) { ++clicks; };
   SendMessageA(inner.Handle(), BM_CLICK, 0, 0);
   EXPECT_EQ(clicks, 1);
+}
+
+// A label draws "&" as the access-key mark by default, and as a letter when it shows data; the
+// label's pixels are those of the system's own drawing of the text, with or without the mark.
+TEST_F(StdCtrlsTest, ALabelShowsAnAmpersandAsALetterWhenItShowsData) {
+  const std::string text = "C:\\R&D Tools";
+  auto paint = [&](auto draw) {
+    auto pixels = std::make_unique<testsupport::Pixels>(120, 20);
+    pixels->Fill(RGB(255, 255, 255));
+    draw(pixels->dc());
+    return pixels;
+  };
+  auto same = [](const testsupport::Pixels& a, const testsupport::Pixels& b) {
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+  };
+  for (const bool accel : {true, false}) {
+    SCOPED_TRACE(accel ? "access keys" : "data");
+    auto& label = CreateOwned<TLabel>(*form);
+    label.SetParent(form.get());
+    label.SetShowAccelChar(accel);
+    label.SetCaption(text);
+    const auto shown = paint([&](HDC dc) {
+      TCanvas canvas(dc);
+      label.Paint(canvas);
+    });
+    auto system = [&](UINT flags) {
+      return paint([&](HDC dc) {
+        HGDIOBJ old = SelectObject(dc, label.Font().Handle());
+        SetBkMode(dc, TRANSPARENT);
+        RECT r{0, 0, 120, 20};
+        DrawTextA(dc, text.c_str(), -1, &r, flags);
+        SelectObject(dc, old);
+      });
+    };
+    EXPECT_TRUE(same(*shown, *system(accel ? 0 : DT_NOPREFIX)));
+    EXPECT_FALSE(same(*shown, *system(accel ? DT_NOPREFIX : 0)));
+    EXPECT_EQ(label.Width(), MeasureText(label.Font(), text, 0, accel).cx);
+  }
 }
 
 }  // namespace
