@@ -12,6 +12,7 @@
 
 #include "engine/PackageLoader.h"
 #include "engine/PackageTable.h"
+#include "foundation/Handle.h"
 
 namespace engine {
 
@@ -28,8 +29,8 @@ class TPackage {
   }
   const TPackageTable& Table() const { return table_; }
 
-  // Reserves a zero-filled buffer of the registered total and starts the loader on DataFile in
-  // Folder. A loader of an earlier start ends before its buffer goes.
+  // Reserves a buffer of the registered total and starts the loader on DataFile in Folder. A
+  // loader of an earlier start ends before its buffer goes.
   void StartLoader(const std::string& DataFile, const std::string& Folder);
   // Waits, dispatching messages, until Count bytes are loaded; false when the loader failed,
   // ended short of Count, or never started.
@@ -38,12 +39,14 @@ class TPackage {
   // outside the table or beyond the buffer.
   std::span<const std::byte> FileData(int Index) const;
   // The whole package data file in memory.
-  std::span<const std::byte> Data() const { return buffer_; }
+  std::span<const std::byte> Data() const { return buffer_.Bytes(); }
   const TLoadFileThread* Loader() const { return loader_.get(); }
 
  private:
   TPackageTable table_;
-  std::vector<std::byte> buffer_;
+  // Pages that read as zero until the loader fills them: reserving the whole package costs the
+  // user-interface thread nothing, and its memory is touched only by the loader's reads.
+  foundation::UniquePages buffer_;
   // Declared after the buffer, so it is destroyed (stopped and joined) first.
   std::unique_ptr<TLoadFileThread> loader_;
 };

@@ -1,8 +1,11 @@
-// Owners of kernel handles and loaded modules, closed or freed at the end of their life.
+// Owners of kernel handles, loaded modules and blocks of pages, closed or freed at the end of
+// their life.
 #pragma once
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cstddef>
+#include <span>
 #include <utility>
 
 namespace foundation {
@@ -61,6 +64,37 @@ class UniqueModule {
 
  private:
   HMODULE module_ = nullptr;
+};
+
+// A block of Size bytes of committed pages (VirtualAlloc), released by the destructor. The
+// pages read as zero and get memory only when first touched, so a large block costs its owner
+// nothing up front: the first writer pays, on whichever thread it runs. Empty when Size is 0 or
+// the system refused the block.
+class UniquePages {
+ public:
+  UniquePages() = default;
+  explicit UniquePages(std::size_t Size)
+      : data_(Size ? static_cast<std::byte*>(VirtualAlloc(nullptr, Size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))
+                   : nullptr),
+        size_(data_ ? Size : 0) {}
+  UniquePages(UniquePages&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  UniquePages& operator=(UniquePages&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    return *this;
+  }
+  UniquePages(const UniquePages&) = delete;
+  UniquePages& operator=(const UniquePages&) = delete;
+  ~UniquePages() {
+    if (data_) VirtualFree(data_, 0, MEM_RELEASE);
+  }
+
+  std::span<std::byte> Bytes() const { return {data_, size_}; }
+
+ private:
+  std::byte* data_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 }  // namespace foundation

@@ -62,8 +62,9 @@ class TFloor {
     const std::size_t slash = Package.find_last_of("\\/");
     const std::string folder = slash == std::string::npos ? "." : Package.substr(0, slash);
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExA(Package.c_str(), GetFileExInfoStandard, &data)) buffer_.resize(data.nFileSizeLow);
-    loader_ = std::make_unique<engine::TLoadFileThread>(Package, folder, buffer_);
+    if (GetFileAttributesExA(Package.c_str(), GetFileExInfoStandard, &data))
+      buffer_ = foundation::UniquePages(data.nFileSizeLow);
+    loader_ = std::make_unique<engine::TLoadFileThread>(Package, folder, buffer_.Bytes());
   }
 
   bool Run(const TPlanOp& Op) {
@@ -71,7 +72,7 @@ class TFloor {
     switch (Op.Kind) {
       case TOpKind::Write: {
         if (!loader_ || !engine::WaitForPackageData(*loader_, Op.Offset + Op.Size)) return false;
-        return Write(std::span<const std::byte>(buffer_).subspan(Op.Offset, Op.Size), Op.Source, Op.Path, Op.Native);
+        return Write(buffer_.Bytes().subspan(Op.Offset, Op.Size), Op.Source, Op.Path, Op.Native);
       }
       case TOpKind::WriteFile: {
         std::vector<std::byte> bytes;
@@ -190,7 +191,8 @@ class TFloor {
   }
 
   std::string temp_;
-  std::vector<std::byte> buffer_;
+  // Reserved as the setup program reserves its package: pages that only the loader touches.
+  foundation::UniquePages buffer_;
   std::unique_ptr<engine::TLoadFileThread> loader_;
 };
 
