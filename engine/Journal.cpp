@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -71,24 +74,134 @@ bool HasNoEntries(std::string_view path) {
   return subkeys == 0 && values == 0;
 }
 
-}  // namespace
-
-std::optional<std::string> Read(std::string_view KeyPath, std::string_view Name) {
-  auto key = foundation::OpenRegKey(HKEY_LOCAL_MACHINE, KeyPath, false, true);
-  if (!key || !key->ValueExists(Name)) return std::nullopt;
-  try {
-    return key->ReadString(Name);
-  } catch (const std::exception&) {
-    return std::nullopt;  // a value of another type counts as not recorded
+// The value Name of an open key with its type, in one query when it fits a first guess.
+LONG QueryValue(HKEY key, std::string_view Name, DWORD& type, std::string& data) {
+  const std::string name(Name);
+  data.assign(512, '\0');
+  for (;;) {
+    DWORD size = static_cast<DWORD>(data.size());
+    const LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+    if (rc == ERROR_MORE_DATA) {
+      data.assign(size + 2, '\0');
+      continue;
+    }
+    data.resize(rc == ERROR_SUCCESS ? size : 0);
+    return rc;
   }
 }
 
+// The journal's keys, kept open once used. A run reads and writes its journal key and the key
+// of created things several times for every script line, and each open and close of a key is a
+// round trip to the registry; kept open, each access is one. A key deleted meanwhile (by a mode
+// change that moves the journal, by the end of the journals, or by anyone else) leaves its
+// handle failing with ERROR_KEY_DELETED: the handle is then dropped and the key opened afresh,
+// so every access sees the registry as it is now, as an access through a new handle would.
+class TOpenKeys {
+ public:
+  TOpenKeys() = default;
+  TOpenKeys(const TOpenKeys&) = delete;
+  TOpenKeys& operator=(const TOpenKeys&) = delete;
+  ~TOpenKeys() { Forget(""); }
+
+  // Runs Access on the open key Path (created when missing if Create); its result, or the
+  // open's error.
+  template <class Access>
+  LONG With(std::string_view Path, bool Create, Access access) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    const std::string path = Upper(Path);
+    for (int attempt = 0;; ++attempt) {
+      auto found = keys_.find(path);
+      if (found == keys_.end()) {
+        HKEY key = nullptr;
+        const std::string name(Path);
+        const LONG rc = Create ? RegCreateKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, nullptr, 0, kAccess, nullptr,
+                                                 &key, nullptr)
+                               : RegOpenKeyExA(HKEY_LOCAL_MACHINE, name.c_str(), 0, kAccess, &key);
+        // Without the right to write, a key is still read, through a handle of its own.
+        if (rc == ERROR_ACCESS_DENIED && !Create) return WithReadOnly(name, access);
+        if (rc != ERROR_SUCCESS) return rc;
+        found = keys_.emplace(path, key).first;
+      }
+      const LONG rc = access(found->second);
+      if (rc != ERROR_KEY_DELETED || attempt > 0) return rc;
+      RegCloseKey(found->second);
+      keys_.erase(found);
+    }
+  }
+
+  // Closes the keys Path and below (every key for an empty Path).
+  void Forget(std::string_view Path) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    const std::string path = Upper(Path);
+    for (auto it = keys_.begin(); it != keys_.end();) {
+      const std::string& name = it->first;
+      const bool below = path.empty() || name == path ||
+                         (name.size() > path.size() && name.compare(0, path.size(), path) == 0 && name[path.size()] == '\\');
+      if (below) {
+        RegCloseKey(it->second);
+        it = keys_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+ private:
+  static constexpr REGSAM kAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
+
+  template <class Access>
+  static LONG WithReadOnly(const std::string& Path, Access access) {
+    Key key;
+    if (!OpenKey(HKEY_LOCAL_MACHINE, Path, KEY_QUERY_VALUE, key)) return ERROR_ACCESS_DENIED;
+    return access(key.get());
+  }
+
+  // Key names compare without regard to the case of A to Z, as the registry compares them.
+  static std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+  }
+
+  std::mutex lock_;
+  std::map<std::string, HKEY> keys_;
+};
+
+TOpenKeys& OpenKeys() {
+  static TOpenKeys keys;
+  return keys;
+}
+
+}  // namespace
+
+std::optional<std::string> Read(std::string_view KeyPath, std::string_view Name) {
+  std::optional<std::string> text;
+  OpenKeys().With(KeyPath, false, [&](HKEY key) {
+    text.reset();
+    std::string data;
+    DWORD type = 0;
+    const LONG rc = QueryValue(key, Name, type, data);
+    // Another type counts as not recorded.
+    if (rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+      text = data.substr(0, data.find('\0'));
+    }
+    return rc;
+  });
+  return text;
+}
+
 bool Write(std::string_view KeyPath, std::string_view Name, std::string_view Value) {
-  return foundation::WriteRegString(HKEY_LOCAL_MACHINE, KeyPath, Name, Value);
+  const std::string data(Value);
+  return OpenKeys().With(KeyPath, true, [&](HKEY key) {
+    return RegSetValueExA(key, std::string(Name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>(data.size() + 1));
+  }) == ERROR_SUCCESS;
 }
 
 bool Erase(std::string_view KeyPath, std::string_view Name) {
-  return foundation::DeleteRegValue(HKEY_LOCAL_MACHINE, KeyPath, Name);
+  return OpenKeys().With(KeyPath, false, [&](HKEY key) { return RegDeleteValueA(key, std::string(Name).c_str()); }) ==
+         ERROR_SUCCESS;
 }
 
 bool KeyExists(std::string_view KeyPath) {
@@ -96,6 +209,8 @@ bool KeyExists(std::string_view KeyPath) {
 }
 
 bool MoveKey(std::string_view KeyPath, std::string_view NewKey) {
+  OpenKeys().Forget(KeyPath);
+  OpenKeys().Forget(NewKey);
   Key from, to;
   if (!OpenKey(HKEY_LOCAL_MACHINE, std::string(KeyPath), KEY_READ, from)) return false;
   DWORD disposition = 0;
@@ -112,20 +227,20 @@ bool MoveKey(std::string_view KeyPath, std::string_view NewKey) {
 }
 
 std::vector<std::string> ReadList(std::string_view KeyPath, std::string_view Name) {
-  Key key;
-  if (!OpenKey(HKEY_LOCAL_MACHINE, std::string(KeyPath), KEY_QUERY_VALUE, key)) return {};
-  const std::string name(Name);
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      type != REG_MULTI_SZ)
-    return {};
-  std::vector<char> data(size + 2, '\0');
-  if (RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
-      ERROR_SUCCESS)
-    return {};
   std::vector<std::string> items;
-  for (const char* item = data.data(); item < data.data() + size && *item; item += items.back().size() + 1)
-    items.emplace_back(item);
+  OpenKeys().With(KeyPath, false, [&](HKEY key) {
+    items.clear();
+    std::string data;
+    DWORD type = 0;
+    const LONG rc = QueryValue(key, Name, type, data);
+    if (rc != ERROR_SUCCESS || type != REG_MULTI_SZ) return rc;
+    for (std::size_t at = 0; at < data.size() && data[at] != '\0';) {
+      const std::size_t end = std::min(data.find('\0', at), data.size());
+      items.push_back(data.substr(at, end - at));
+      at = end + 1;
+    }
+    return rc;
+  });
   return items;
 }
 
@@ -134,15 +249,13 @@ bool WriteList(std::string_view KeyPath, std::string_view Name, const std::vecto
     Erase(KeyPath, Name);
     return true;
   }
-  Key key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, std::string(KeyPath).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                      key.out(), nullptr) != ERROR_SUCCESS)
-    return false;
   std::string data;
   for (const std::string& item : Items) data.append(item).append(1, '\0');
   data.append(1, '\0');
-  return RegSetValueExA(key.get(), std::string(Name).c_str(), 0, REG_MULTI_SZ,
-                        reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+  return OpenKeys().With(KeyPath, true, [&](HKEY key) {
+    return RegSetValueExA(key, std::string(Name).c_str(), 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                          static_cast<DWORD>(data.size()));
+  }) == ERROR_SUCCESS;
 }
 
 namespace {
@@ -190,6 +303,7 @@ std::vector<std::string> SubkeyNames(std::string_view KeyPath) {
 void DeleteProductJournals(std::string_view Product) {
   if (Product.empty()) return;  // never the whole root through an empty name
   const std::string product = Child(kJournalRoot, Product);
+  OpenKeys().Forget(product);
   for (const std::string& version : SubkeyNames(product)) {
     const std::string versionKey = Child(product, version);
     for (const std::string& mode : SubkeyNames(versionKey)) {

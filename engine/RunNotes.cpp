@@ -223,6 +223,8 @@ std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
 void TRunNotes::RemoveCreated() {
   std::vector<std::string> folders = journal::ReadList(created_, Name("folders"));
   std::vector<std::string> keys = journal::ReadList(created_, Name("keys"));
+  // Most lines create nothing: then there is nothing to forget either.
+  if (folders.empty() && keys.empty()) return;
   SortDeepestFirst(folders);
   SortDeepestFirst(keys);
   for (const std::string& folder : folders) RemoveDirectoryA(folder.c_str());  // only an empty one goes

@@ -234,6 +234,37 @@ TEST(RunControl, JournalDeletionKeepsOtherProductsAndRemovesAnEmptyRoot) {
   EXPECT_FALSE(journal::KeyExists(std::string(kJournalRoot)));
 }
 
+TEST(RunControl, JournalSeesItsKeyAsTheRegistryHoldsItAfterADeletionOrMoveElsewhere) {
+  const std::string key = JournalKeyPath("KeyHandles", "1", smInstalling);
+  const std::string moved = JournalKeyPath("KeyHandles", "1", smUninstalling);
+  ASSERT_TRUE(journal::Write(key, "000000", "STS:a"));
+  EXPECT_EQ(journal::Read(key, "000000"), "STS:a");
+  // Deleted by another hand: the journal finds nothing, and its next write makes the key again.
+  ASSERT_TRUE(foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, key));
+  EXPECT_EQ(journal::Read(key, "000000"), std::nullopt);
+  EXPECT_TRUE(journal::ReadList(key, "000000-temp").empty());
+  ASSERT_TRUE(journal::Write(key, "000001", "STS:b"));
+  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, key, "000001", "-"), "STS:b");
+  // A list longer than one read's first guess; a value of another type reads as no record.
+  std::vector<std::string> items;
+  for (int i = 0; i < 40; ++i) items.push_back("C:\\Program Files\\Product\\file " + std::to_string(i) + ".dll");
+  ASSERT_TRUE(journal::WriteList(key, "000001-temp", items));
+  EXPECT_EQ(journal::ReadList(key, "000001-temp"), items);
+  ASSERT_TRUE(foundation::WriteRegInteger(HKEY_LOCAL_MACHINE, key, "000002", 7));
+  EXPECT_EQ(journal::Read(key, "000002"), std::nullopt);
+  // Moved: the old name holds nothing any more, the new one everything; a write under the old
+  // name makes a key of its own again, as a rollback's forward key needs.
+  ASSERT_TRUE(journal::MoveKey(key, moved));
+  EXPECT_EQ(journal::Read(key, "000001"), std::nullopt);
+  EXPECT_EQ(journal::Read(moved, "000001"), "STS:b");
+  ASSERT_TRUE(journal::Write(key, "000003", "STS:c"));
+  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, key, "000003", "-"), "STS:c");
+  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, moved, "000003", "-"), "-");
+  journal::DeleteProductJournals("KeyHandles");
+  EXPECT_FALSE(journal::KeyExists(std::string(kJournalRoot) + "\\KeyHandles"));
+  EXPECT_EQ(journal::Read(key, "000003"), std::nullopt);
+}
+
 }  // namespace
 
 namespace {
