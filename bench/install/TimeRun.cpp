@@ -2,9 +2,12 @@
 // the command line, one argument, is started as it stands, and the time from just before its
 // start to its end is printed in milliseconds with its exit code.
 //   time_run COMMAND-LINE                 "<ms> <exit code>"
-//   time_run --first-page COMMAND-LINE    "<ms>" when the program's first window is painted:
-//                                         shown, with nothing of it or of its visible controls
-//                                         left to paint, and the program idle; then it is ended
+//   time_run --first-page COMMAND-LINE    "<ms>" when the program's first page is painted: a
+//                                         window shown with a button to go on, nothing of it or
+//                                         of its visible controls left to paint, and the program
+//                                         idle; then it is ended. A window without a button (the
+//                                         "verifying installer" box NSIS shows while it checks
+//                                         itself for long) is not a page.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -24,12 +27,16 @@ double Milliseconds(const LARGE_INTEGER& From) {
 struct TPaintCheck {
   DWORD Process;
   bool Shown = false;
+  bool Button = false;
   bool Pending = false;
 };
 
 BOOL CALLBACK CheckChild(HWND Window, LPARAM Param) {
   auto& check = *reinterpret_cast<TPaintCheck*>(Param);
-  if (IsWindowVisible(Window) && GetUpdateRect(Window, nullptr, FALSE)) check.Pending = true;
+  if (!IsWindowVisible(Window)) return TRUE;
+  if (GetUpdateRect(Window, nullptr, FALSE)) check.Pending = true;
+  char name[16] = {};
+  if (GetClassNameA(Window, name, sizeof name) && lstrcmpiA(name, "Button") == 0) check.Button = true;
   return TRUE;
 }
 
@@ -50,7 +57,7 @@ BOOL CALLBACK CheckTopLevel(HWND Window, LPARAM Param) {
 bool FirstPagePainted(const PROCESS_INFORMATION& Info) {
   TPaintCheck check{Info.dwProcessId};
   EnumWindows(CheckTopLevel, reinterpret_cast<LPARAM>(&check));
-  return check.Shown && !check.Pending && WaitForInputIdle(Info.hProcess, 0) == 0;
+  return check.Shown && check.Button && !check.Pending && WaitForInputIdle(Info.hProcess, 0) == 0;
 }
 
 }  // namespace
