@@ -43,7 +43,8 @@ enum class TUser {
   Refused,  // not silent, but refused before the wizard's first page (the window may show as it
             // closes)
   Cancels,  // Cancel as soon as the wizard shows
-  GoesOn,   // Next through the pages, the licence accepted, until a message box came; then Cancel
+  GoesOn,   // Next through the pages, the licence accepted, until a message box came; then Cancel;
+            // on a Finish page that reports the failure, its one button
 };
 
 // What the run leaves.
@@ -70,6 +71,8 @@ const std::vector<TBadInput>& Cases() {
        kFirstCopy},
       {"PackageOneByteLong", "/s /l", [] { Resize(+1); }, -106, "", TUser::None, TOutcome::Unchanged,
        kFirstCopy},
+      // At the wizard the same: the Finish page reports the failure, and no message box comes.
+      {"PackageOneByteShortAtTheWizard", "", [] { Resize(-1); }, 0, "", TUser::GoesOn, TOutcome::Unchanged},
       // Held open by another program, shared with no one: it cannot be read.
       {"PackageHeldOpen", "/s /l", nullptr, -106, "", TUser::None, TOutcome::Unchanged, kFirstCopy, false,
        true},
@@ -131,6 +134,7 @@ struct TWizardUser {
     }
     click("Accept");
     click("&Next");
+    click("Installation failed");
   }
 };
 
