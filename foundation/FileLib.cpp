@@ -207,7 +207,8 @@ bool CancelPendingRename(const std::wstring& Existing, const std::wstring& New) 
     };
     ok = true;
     for (std::size_t i = pairs.size(); i-- > 0;) {
-      if (!SamePath(listed(pairs[i].first), FullPath(Existing)) || !SamePath(listed(pairs[i].second), FullPath(New)))
+      if (!SamePath(listed(pairs[i].first), FullPath(PathAtRestart(Existing))) ||
+          !SamePath(listed(pairs[i].second), FullPath(PathAtRestart(New))))
         continue;
       pairs.erase(pairs.begin() + static_cast<std::ptrdiff_t>(i));
       std::wstring rebuilt;
@@ -294,7 +295,7 @@ bool ContainsLink(const std::wstring& Dir) {
 
 bool DeleteAtRestartW(const std::wstring& Path) {
   if (UsesWininit()) return WriteWininitRename(L"NUL", Path);
-  return MoveFileExW(Path.c_str(), nullptr, kDeleteAtRestart) != 0;
+  return MoveFileExW(PathAtRestart(Path).c_str(), nullptr, kDeleteAtRestart) != 0;
 }
 
 bool MoveFileOrDelayW(const std::wstring& NewName, const std::wstring& ExistingName, bool& Delayed) {
@@ -308,7 +309,7 @@ bool MoveFileOrDelayW(const std::wstring& NewName, const std::wstring& ExistingN
   }
   if (MoveFileExW(ExistingName.c_str(), NewName.c_str(), kMoveNow)) return true;
   Delayed = true;
-  return MoveFileExW(ExistingName.c_str(), NewName.c_str(), kMoveAtRestart) != 0;
+  return MoveFileExW(PathAtRestart(ExistingName).c_str(), PathAtRestart(NewName).c_str(), kMoveAtRestart) != 0;
 }
 
 }  // namespace

@@ -77,6 +77,13 @@ bool IsWow64() {
   return wow64 != FALSE;
 }
 
+namespace {
+
+// The calling thread's WOW64 file-system redirection is off (it is on when a thread starts).
+thread_local bool RedirectionOff = false;
+
+}  // namespace
+
 // Acts whenever the process runs under WOW64. (Restricting it further to systems classified
 // as 32-bit Vista would make it a no-op everywhere: under WOW64 on NT 6 the class is always
 // wvWinVista64.)
@@ -84,7 +91,37 @@ bool EnableWow64FsRedirection(bool Enable) {
   if (!IsWow64()) return false;
   using EnableFn = BOOLEAN(WINAPI*)(BOOLEAN);
   auto enable = Kernel32Proc<EnableFn>("Wow64EnableWow64FsRedirection");
-  return enable && enable(Enable ? TRUE : FALSE);
+  if (!enable || !enable(Enable ? TRUE : FALSE)) return false;
+  RedirectionOff = !Enable;
+  return true;
+}
+
+std::wstring PathAtRestart(const std::wstring& Path) {
+  if (RedirectionOff || !IsWow64()) return Path;
+  using SystemWow64Fn = UINT(WINAPI*)(LPWSTR, UINT);
+  auto systemWow64 = Kernel32Proc<SystemWow64Fn>("GetSystemWow64DirectoryW");
+  wchar_t system[MAX_PATH] = {}, wow64[MAX_PATH] = {};
+  const UINT systemLength = GetSystemDirectoryW(system, MAX_PATH);
+  if (!systemWow64 || systemLength == 0 || systemLength >= MAX_PATH || !systemWow64(wow64, MAX_PATH)) return Path;
+  // The system folder itself, or anything below it; compared without regard to case.
+  auto startsWith = [&Path](const std::wstring& Folder) {
+    return Path.size() >= Folder.size() &&
+           CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, Path.c_str(), static_cast<int>(Folder.size()),
+                          Folder.c_str(), static_cast<int>(Folder.size())) == CSTR_EQUAL &&
+           (Path.size() == Folder.size() || Path[Folder.size()] == L'\\');
+  };
+  const std::wstring systemDir(system, systemLength);
+  if (!startsWith(systemDir)) return Path;
+  // The subfolders that WOW64 never redirects already name the native ones ("driverstore" is
+  // redirected before Windows 7).
+  OSVERSIONINFOA version;
+  const bool seven = QueryVersion(version) &&
+                     (version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 1));
+  for (const wchar_t* exempt : {L"catroot", L"catroot2", L"drivers\\etc", L"logfiles", L"spool", L"driverstore"}) {
+    if (std::wstring(exempt) == L"driverstore" && !seven) continue;
+    if (startsWith(systemDir + L"\\" + exempt)) return Path;
+  }
+  return wow64 + Path.substr(systemLength);
 }
 
 std::string GetSysErrorText(int Code) {

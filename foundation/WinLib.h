@@ -31,6 +31,14 @@ bool IsWow64();
 // the process runs under WOW64; the result is the switch's success, false in every other case.
 bool EnableWow64FsRedirection(bool Enable);
 
+// The name under which the system finds, at the next restart, the file that the calling thread
+// names Path now. The restart's operations are carried out by the system's own native program,
+// which no redirection applies to: under WOW64 with the thread's redirection on, a path in the
+// system folder (which this thread sees as the 32-bit one) becomes the same path in the 32-bit
+// system folder's real name (SysWOW64). Any other path, and one in the subfolders that WOW64
+// never redirects ("spool", "drivers\\etc" and the like), stays as it is.
+std::wstring PathAtRestart(const std::wstring& Path);
+
 // Turns the calling thread's WOW64 file-system redirection off for one operation on the
 // 64-bit system folder and on again at the end of the scope; does nothing outside WOW64.
 class Wow64FsRedirectionOff {

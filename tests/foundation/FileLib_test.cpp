@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "FileLibTestSupport.h"
+#include "foundation/WinLib.h"
 
 namespace {
 
@@ -174,6 +175,45 @@ TEST_F(FileLibNt, RestartCarriesOutScheduledWork) {
   EXPECT_EQ(ReadFile(dir / L"old.dll"), "new");
   EXPECT_FALSE(Exists(dir / L"new.dll"));
   EXPECT_FALSE(Exists(dir / L"gone.dll"));
+}
+
+// Restart-time work in the system folder of a 32-bit program on 64-bit Windows lands where the
+// program saw it: the restart's native program would read "system32" as the 64-bit folder, so the
+// operation names the 32-bit folder by its real name; with the redirection off, the path is the
+// 64-bit folder's and stays. Cancelling finds the operation under the name the program gave.
+TEST_F(FileLibNt, RestartWorkInTheSystemFolderStaysInTheFolderTheProgramSaw) {
+  if (!foundation::IsWow64()) GTEST_SKIP() << "no WOW64 here";
+  wchar_t system[MAX_PATH] = {}, wow64[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  GetSystemWow64DirectoryW(wow64, MAX_PATH);
+  const std::wstring target = std::wstring(system) + L"\\restart-held.dll";
+  const std::wstring gone = std::wstring(system) + L"\\restart-gone.dll";
+  WriteFile(target, "old");
+  WriteFile(dir / L"new.dll", "new");
+  bool moveDelayed = false;
+  {
+    LockedFile lock(target);
+    ASSERT_TRUE(MoveFileOrDelay(Narrow(target), Narrow(dir / L"new.dll"), moveDelayed));
+  }
+  ASSERT_TRUE(moveDelayed);
+  ASSERT_TRUE(foundation::DeleteAtRestart(Narrow(gone)));
+  EXPECT_TRUE(Pending(dir / L"new.dll", std::wstring(wow64) + L"\\restart-held.dll"));
+  EXPECT_TRUE(Pending(std::wstring(wow64) + L"\\restart-gone.dll", L""));
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(gone), ""));
+  EXPECT_FALSE(Pending(std::wstring(wow64) + L"\\restart-gone.dll", L""));
+  {
+    foundation::Wow64FsRedirectionOff native;
+    ASSERT_TRUE(foundation::DeleteAtRestart(Narrow(gone)));
+  }
+  EXPECT_TRUE(Pending(gone, L""));
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(gone), ""));
+  // A subfolder that WOW64 never redirects is the native one already.
+  const std::wstring spooled = std::wstring(system) + L"\\spool\\restart-gone.dll";
+  ASSERT_TRUE(foundation::DeleteAtRestart(Narrow(spooled)));
+  EXPECT_TRUE(Pending(spooled, L""));
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(spooled), ""));
+  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(target), Narrow(dir / L"new.dll")));
+  DeleteFileW(target.c_str());
 }
 
 // A deletion at restart of a name that a restart-time move brings there first.
