@@ -22,7 +22,6 @@ constexpr int kWelcomeBitmap = 161;  // welcome and finish pages
 constexpr int kFormBanner = 119;
 constexpr int kFrameFooter = 160;
 
-constexpr char kProductVersion[] = "5.0.1.2";
 // The name the wizard's product label always shows, with the model line below it; a line feed
 // before the carriage return, as the suite has always written it.
 constexpr char kProductDisplayName[] = "Ysel Palvenor fingerprint solution\n\rKX5100A 5.0.1.2";

@@ -1,6 +1,7 @@
 #include "app/ProductConstants.h"
 
 #include "app/ProgramPath.h"
+#include "engine/ScriptText.h"
 #include "foundation/RegLib.h"
 
 namespace app {
@@ -53,7 +54,9 @@ void LoadProductConstants() {
     const std::string rootDir = foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "");
     LoadCustomResFrom(rootDir, c);
   }
-  c.productFullName = c.customRes ? "Ysel Palvenor fingerprint solution" : "Senkora KX5100";
+  const bool unfinishedUninstall = foundation::RegKeyExists(
+      HKEY_LOCAL_MACHINE, engine::JournalKeyPath(kLongProductName, kProductVersion, engine::smUninstalling));
+  c.productFullName = c.customRes || unfinishedUninstall ? kLongProductName : kShortProductName;
   c.makerName = "Ysel";
   c.appDataSubPath = "Application Data\\Ysel\\Senkora KX5100\\";
 }

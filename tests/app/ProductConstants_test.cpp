@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/ProductConstants.h"
+#include "engine/ScriptText.h"
 #include "foundation/RegLib.h"
 #include "resources/TextIds.h"
 #include "tests/support/TestFiles.h"
@@ -100,6 +101,31 @@ TEST_F(ProductConstantsTest, NoLibraryGivesTheFamilyNameAndNoCompanyNames) {
     EXPECT_EQ(app::LoadCustomResString(IDS_COMPANY_NAME_2), "");
     app::FreeProductConstants();
     EXPECT_EQ(app::ProductFullName(), "");
+  }
+}
+
+// An uninstallation of the long-named product cut after it deleted the installed library keeps
+// that name when run again, as long as its journal is there; the journals of an installation or
+// of the family-named product change nothing.
+TEST_F(ProductConstantsTest, AnUnfinishedUninstallOfTheLongNameKeepsItWithoutTheLibrary) {
+  const std::string longKey = engine::JournalKeyPath(app::kLongProductName, app::kProductVersion, engine::smUninstalling);
+  const struct {
+    std::string Journal;
+    const char* Name;
+  } cases[] = {
+      {longKey, app::kLongProductName},
+      {engine::JournalKeyPath(app::kLongProductName, app::kProductVersion, engine::smInstalling), app::kShortProductName},
+      {engine::JournalKeyPath(app::kShortProductName, app::kProductVersion, engine::smUninstalling), app::kShortProductName},
+      {engine::JournalKeyPath(app::kLongProductName, "5.0.1.3", engine::smUninstalling), app::kShortProductName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Journal);
+    ASSERT_TRUE(foundation::WriteRegString(HKEY_LOCAL_MACHINE, c.Journal, "000118", "line"));
+    app::LoadProductConstants();
+    EXPECT_EQ(app::CustomResModule(), nullptr);
+    EXPECT_EQ(app::ProductFullName(), c.Name);
+    app::FreeProductConstants();
+    foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, std::string(engine::kJournalRoot));
   }
 }
 
