@@ -32,12 +32,11 @@ if [ "${SETUP_WINE_CLONE:-0}" = 1 ]; then
   wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
   # A process still starting when the server went (a desktop process started for a new console,
   # for one) outlives it, holding the caller's output open: ctest would wait for it for good.
-  for environ in /proc/[0-9]*/environ; do
-    # A process may end between the listing and the read.
-    if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$clone"; then
-      pid=${environ#/proc/}; pid=${pid%/environ}
-      [ "$pid" = $$ ] || kill -9 "$pid" 2>/dev/null
-    fi
+  # One grep over every process's environment (entries end with NUL); processes of other
+  # users and those already gone cannot be read and are passed over.
+  for environ in $(grep -lzxF "WINEPREFIX=$clone" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${environ#/proc/}; pid=${pid%/environ}
+    [ "$pid" = $$ ] || kill -9 "$pid" 2>/dev/null
   done
   rm -rf "$clone"
   exit $rc
