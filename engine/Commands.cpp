@@ -60,7 +60,7 @@ void TSetup::CopyHandler(int Command, std::string& Args, const std::string& Line
 }
 
 void TSetup::UninstallCopy(int Command, int File, const std::string& Dest, bool Native) {
-  const bool remove = Command == scCPY || UpdateSharedDllCount(Dest, -1) == 0;
+  const bool remove = Command == scCPY || UncountRemovedDll(Dest) == 0;
   // A copy of the run that still waited for the restart, and was taken back, never replaced Dest.
   if (remove && !NeverReplaced(Dest)) {
     progress_->SetStatus(LoadEngineText(IDS_DELETING_FILE) + Dest + "...");
@@ -111,6 +111,23 @@ void TSetup::CountInstalledDll(const std::string& Dest) {
   if (auto noted = journal::Read(key, note); noted && TryStrToInt(*noted, before) && current == before + 1) return;
   journal::Write(key, note, std::to_string(current));
   UpdateSharedDllCount(Dest, +1);
+}
+
+int TSetup::UncountRemovedDll(const std::string& Dest) {
+  // An uninstallation cut between the count and the line's journal value runs the line again:
+  // taking one again would delete another product's share, or (the count gone at zero) keep
+  // the file for good. A note of the count before the change, as when counting, tells the line
+  // it has counted already. Forced counts are the same however often they run, and a rollback
+  // of an installation records nothing of the kind.
+  const std::string key = JournalKeyOf(smUninstalling);
+  if (force_ || setupMode_ != smUninstalling || LineJournalKey() != key) return UpdateSharedDllCount(Dest, -1);
+  const std::string note = JournalValueName(CmdID()) + "-count";
+  const int current = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Dest, 0);  // 0 also when gone
+  int before = 0;
+  const auto noted = journal::Read(key, note);
+  if (noted && TryStrToInt(*noted, before) && before > 0 && current == before - 1) return current;
+  journal::Write(key, note, std::to_string(current));
+  return UpdateSharedDllCount(Dest, -1);
 }
 
 int TSetup::UpdateSharedDllCount(const std::string& Path, int Delta) {

@@ -195,8 +195,10 @@ void TSetup::SetMode(int Mode) {
   if (journal::KeyExists(oldKey) && !journal::KeyExists(newKey)) journal::MoveKey(oldKey, newKey);
 }
 
+std::string TSetup::LineJournalKey() const { return run_.Running() ? run_.JournalKey() : SetupLogPath(); }
+
 TRunNotes TSetup::LineNotes(const std::string& Line) const {
-  return TRunNotes(run_.Running() ? run_.JournalKey() : SetupLogPath(), CreatedKeyPath(productName_, productVersion_),
+  return TRunNotes(LineJournalKey(), CreatedKeyPath(productName_, productVersion_),
                    Line.empty() ? JournalValueName(CmdID()) : Line);
 }
 

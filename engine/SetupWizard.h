@@ -363,6 +363,10 @@ class TSetup : public classlib::TWinControl {
   // Counts an installed shared file once per line, also when the line runs again after an
   // interruption between its count and its journal value.
   void CountInstalledDll(const std::string& Dest);
+  // Takes one from the count of a shared file being removed and gives the count left; in an
+  // uninstallation once per line, also when the line runs again after an interruption between
+  // its count and its journal value.
+  int UncountRemovedDll(const std::string& Dest);
   // The copy handler's uninstalling and installing branches.
   void UninstallCopy(int Command, int File, const std::string& Dest, bool Native);
   void InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp, const std::string& Line,
@@ -409,6 +413,8 @@ class TSetup : public classlib::TWinControl {
   // The notes of a line (RunNotes.h) by its journal value name; empty: the line being executed.
   // They go into the key of the script run that is on, else into the current mode's key.
   TRunNotes LineNotes(const std::string& Line = {}) const;
+  // The key the notes of a line go into (see LineNotes).
+  std::string LineJournalKey() const;
   // A line of the script run: what an earlier attempt of it left is taken back first (and, when
   // the line is undone now, the operations its forward run left to the restart); undone, it also
   // removes the empty keys and folders it had created.

@@ -160,6 +160,44 @@ TEST_F(Commands, DllLineRunAgainAfterAnInterruptionCountsOnce) {
   EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), 1);
 }
 
+// The same for an uninstallation: a DLL line that took its count but was not recorded in the
+// journal takes nothing when it runs again (another product's share stays), and removes the file
+// when the count it took was the last; one that ended before its count takes it.
+TEST_F(Commands, DllLineRemovedAgainAfterAnInterruptionUncountsOnce) {
+  const std::string dest = Path("shared.dll");
+  auto setCount = [&](DWORD count) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kShared, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
+    RegSetValueExA(key, dest.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&count), sizeof(count));
+    RegCloseKey(key);
+  };
+  auto runOnce = [&](const char* product) {
+    CommandFixture f(TestName() + "-run");
+    f.Make({{"s.dll", "shared"}}, {});
+    f.setup->SetProductName(product);
+    f.setup->SetMode(smUninstalling);
+    EXPECT_EQ(f.Exec("DLL:s.dll " + dest), 0);
+  };
+  WriteText(dest, "present");
+  setCount(2);
+  runOnce("DllShared");
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), 1);
+  runOnce("DllShared");  // the same line of the same run again: taken already
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), 1);
+  EXPECT_TRUE(Exists(dest));
+  // The note was written but the count not yet taken: the line takes it.
+  setCount(2);
+  runOnce("DllShared");
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), 1);
+  // The last share taken, the run ended before the file was deleted: the file goes.
+  runOnce("DllLast");
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), -999);
+  EXPECT_FALSE(Exists(dest));
+  WriteText(dest, "present");
+  runOnce("DllLast");
+  EXPECT_FALSE(Exists(dest));
+}
+
 // A destination in use is replaced at the next restart; the engine asks for one.
 TEST_F(Commands, LockedDestinationIsReplacedAtRestart) {
   Make({{"a.dll", "new"}}, {});
