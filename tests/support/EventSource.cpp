@@ -19,7 +19,10 @@ int main(int argc, char** argv) {
     made = file != INVALID_HANDLE_VALUE;
     if (made) CloseHandle(file);
   } else if (argc >= 4 && std::strcmp(argv[1], "move") == 0) {
-    made = MoveFileExA(argv[2], argv[3], MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
+    wchar_t from[MAX_PATH] = {}, to[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, argv[2], -1, from, MAX_PATH - 1);
+    MultiByteToWideChar(CP_ACP, 0, argv[3], -1, to, MAX_PATH - 1);
+    made = MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
   } else if (argc >= 5 && std::strcmp(argv[1], "value") == 0) {
     HKEY key = nullptr;
     made = RegCreateKeyExA(HKEY_CURRENT_USER, argv[2], 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,

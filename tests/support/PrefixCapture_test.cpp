@@ -1,11 +1,13 @@
-// The capture of a prefix's state and the event killer, in a private clone of the prefix: a
-// change shows as exactly that change in both registry views and on drive C, and the killer
-// ends a process at each kind of event.
+// The capture of a prefix's state and the event and call killers, in a private clone of the
+// prefix: a change shows as exactly that change in both registry views and on drive C, and the
+// killers end a process at each kind of event.
 #include "tests/support/PrefixCapture.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CallKiller.h"
 #include "tests/support/EventKiller.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -139,6 +141,44 @@ TEST(PrefixCapture, KillerEndsTheProcessAtEachKindOfEvent) {
     TEventKiller killer(TKillEvent::Appears("C:\\killer-test", "never*"));
     EXPECT_FALSE(killer.Fired());
   }
+}
+
+// The call killer ends the process as the call of its event returns: the file is made or moved,
+// the value written, and the process ends with the killer's code long before its own end.
+TEST(PrefixCapture, CallKillerEndsTheProcessAsTheCallReturns) {
+  CreateDirectoryA("C:\\call-test", nullptr);
+  const struct {
+    TCallEvent Event;
+    std::string Args, Seen;
+  } cases[] = {
+      {TCallEvent::Created("made~*"), "30000 create C:\\call-test\\made~1", "C:\\call-test\\made~1 made"},
+      {TCallEvent::Moved("MADE~*"), "30000 move C:\\call-test\\made~1 C:\\call-test\\moved.txt",
+       "C:\\call-test\\made~1 moved"},
+      {TCallEvent::Set("000007"), "30000 value Software\\CallTest 000007 seven", "the value 000007 written"},
+      // Not the event: the call goes on as usual, and the program to its end.
+      {TCallEvent::Set("000009"), "0 value Software\\CallTest 000008 eight", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    TCallKiller killer(c.Event);
+    programrun::TRunOptions options;
+    options.BoundMs = 20000;
+    options.OnDebugEvent = [&](const DEBUG_EVENT& event) { return killer.OnDebugEvent(event); };
+    std::string cmd(1, '"');
+    cmd.append(Here()).append("\\event_source.exe\" ").append(c.Args);
+    const programrun::TRunResult run = programrun::Run(cmd, options);
+    EXPECT_TRUE(run.Ended);
+    EXPECT_EQ(killer.Killed(), !c.Seen.empty());
+    EXPECT_EQ(run.ExitCode, c.Seen.empty() ? 0u : 99u);
+    EXPECT_EQ(killer.Seen(), c.Seen);
+  }
+  EXPECT_NE(GetFileAttributesA("C:\\call-test\\moved.txt"), INVALID_FILE_ATTRIBUTES);
+  char seven[16] = {};
+  DWORD size = sizeof seven - 1;
+  EXPECT_EQ(
+      RegGetValueA(HKEY_CURRENT_USER, "Software\\CallTest", "000007", RRF_RT_REG_SZ, nullptr, seven, &size),
+      ERROR_SUCCESS);
+  EXPECT_STREQ(seven, "seven");
 }
 
 }  // namespace

@@ -91,15 +91,29 @@ TRunResult Run(const std::string& CommandLine, const TRunOptions& Options) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   std::string line = CommandLine;
-  result.Started =
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                     Options.Folder.empty() ? nullptr : Options.Folder.c_str(), &startup, &process);
+  result.Started = CreateProcessA(
+      nullptr, line.data(), nullptr, nullptr, FALSE, Options.OnDebugEvent ? DEBUG_ONLY_THIS_PROCESS : 0,
+      nullptr, Options.Folder.empty() ? nullptr : Options.Folder.c_str(), &startup, &process);
   for (const auto& [name, value] : Options.Env) SetEnvironmentVariableA(name.c_str(), nullptr);
   if (!result.Started) return result;
   std::set<HWND> seen;
   const DWORD start = GetTickCount();
+  DWORD looked = start;
   while (GetTickCount() - start < Options.BoundMs) {
-    if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) {
+    if (Options.OnDebugEvent) {
+      // Debug events as they come; the windows still about every 50 ms.
+      DEBUG_EVENT event{};
+      if (WaitForDebugEvent(&event, 50)) {
+        const DWORD status = Options.OnDebugEvent(event);
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+        if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
+          result.Ended = true;
+          break;
+        }
+        if (GetTickCount() - looked < 50) continue;
+      }
+      looked = GetTickCount();
+    } else if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) {
       result.Ended = true;
       break;
     }
@@ -110,7 +124,11 @@ TRunResult Run(const std::string& CommandLine, const TRunOptions& Options) {
     }
     if (Options.Step) Options.Step(process);
   }
-  if (!result.Ended) TerminateProcess(process.hProcess, 99);
+  if (!result.Ended) {
+    // A program still under this thread's debugging could not end before its exit was passed on.
+    if (Options.OnDebugEvent) DebugActiveProcessStop(process.dwProcessId);
+    TerminateProcess(process.hProcess, 99);
+  }
   WaitForSingleObject(process.hProcess, 10000);
   GetExitCodeProcess(process.hProcess, &result.ExitCode);
   CloseHandle(process.hThread);

@@ -40,6 +40,10 @@ struct TRunOptions {
   std::string Folder;                                    // its current folder; empty: ours
   std::function<void(const PROCESS_INFORMATION&)> Step;  // called about every 50 ms
   TDialogHandler OnDialog = DefaultAnswer;
+  // When set, the program runs under this thread as its debugger (only the program itself, not
+  // the programs it starts): each of its debug events is handed here, and the answer is how the
+  // program goes on (DBG_CONTINUE, DBG_EXCEPTION_NOT_HANDLED).
+  std::function<DWORD(const DEBUG_EVENT&)> OnDebugEvent;
 };
 
 // Starts CommandLine and waits for its end, at most BoundMs; a program that outlives the bound
