@@ -1,0 +1,283 @@
+// The silent install and uninstall of the suite cut as a power cut would cut them, and run again.
+// The install is cut before each of the script's lines (the moment the journal records the line
+// before it, or the last page mark before the first line), inside the copies of the three largest
+// files (the moment their temporary file appears, and the moment it has been moved into place) and
+// after the copies of the program and its package; the uninstall before each of its lines the
+// same way. The run started again ends where an uninterrupted run ends: the whole prefix (every
+// file with its bytes, shortcuts read back through the shell, both registry views with the
+// shared-library counts, the uninstall entry and no journal) changed exactly as by the reference
+// run, which runs first in a prefix of its own; both compared after the restart the suite asks
+// for.
+//
+// One test per case, each in a private prefix clone (see CMakeLists.txt).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/components/SuiteScripts.h"
+#include "engine/ScriptText.h"
+#include "tests/app/SuiteRun.h"
+#include "tests/support/CallKiller.h"
+
+namespace {
+
+using namespace suiterun;
+using prefixstate::TCallEvent;
+using prefixstate::TState;
+
+enum TPhase { kInstall, kUninstall };
+
+struct TKillCase {
+  std::string Name;
+  TPhase Phase;
+  TCallEvent Event;
+  // Where the cut must land, read back from the cut run's journal: the line recorded last (none
+  // when -1) and the line not recorded yet (none when -1, past the last line).
+  int Done = -1;
+  int Next = -1;
+  // For a cut inside a copy line: the copied file, there once its temporary file was moved.
+  std::string Copied;
+  bool CopiedThere = false;
+};
+
+TKillCase Case(std::string Name, TPhase Phase, TCallEvent Event, int Done, int Next, std::string Copied = {},
+               bool CopiedThere = false) {
+  return {std::move(Name), Phase, std::move(Event), Done, Next, std::move(Copied), CopiedThere};
+}
+
+constexpr char kVersion[] = "5.0.1.2";
+
+// The moment the journal records Value (written only by the journal of the phase's run).
+TCallEvent Recorded(const std::string& Value) { return TCallEvent::Set(Value); }
+
+std::string Journal(TPhase Phase) {
+  return engine::JournalKeyPath(kLongName, kVersion,
+                                Phase == kInstall ? engine::smInstalling : engine::smUninstalling);
+}
+
+std::vector<std::string_view> ScriptLines() {
+  std::vector<std::string_view> lines;
+  for (const app::TComponentUnit* unit : app::SuiteComponents())
+    lines.insert(lines.end(), unit->Lines.begin(), unit->Lines.end());
+  return lines;
+}
+
+// The index of the line of Command ("CPY", "DLL") that installs the package file File.
+int LineOf(const std::string& Command, const std::string& File) {
+  const std::vector<std::string_view> lines = ScriptLines();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].starts_with(Command + ":" + File + " ")) return static_cast<int>(i);
+  return -1;
+}
+int CopyLine(const std::string& File) { return LineOf("CPY", File); }
+int DllLine(const std::string& File) { return LineOf("DLL", File); }
+
+std::vector<TKillCase> Cases() {
+  std::vector<TKillCase> cases;
+  const int lines = static_cast<int>(ScriptLines().size());
+  // Installing: the last page mark comes before the first line.
+  for (int line = 0; line < lines; ++line) {
+    const std::string before = line == 0 ? "SelectFolder" : engine::JournalValueName(line - 1);
+    cases.push_back(
+        Case("InstallBeforeLine" + std::to_string(line), kInstall, Recorded(before), line - 1, line));
+  }
+  // The three largest files of the package, inside their copy lines.
+  for (const std::string file : {"FirstWzd.exe", "SysSet.exe", "PwdBank.exe"}) {
+    const std::string stem = "Install" + file.substr(0, file.find('.'));
+    const int line = CopyLine(file);
+    const std::string copied = InstallDir() + "\\" + file;
+    cases.push_back(
+        Case(stem + "TempAppears", kInstall, TCallEvent::Created(file + "~*"), line - 1, line, copied));
+    cases.push_back(
+        Case(stem + "TempMoved", kInstall, TCallEvent::Moved(file + "~*"), line - 1, line, copied, true));
+  }
+  // Inside a shared library's line, at its count: the line run again must not count twice.
+  const int counted = DllLine("INT15.dll");
+  const std::string shared = InstallDir() + "\\INT15.dll";
+  cases.push_back(Case("InstallINT15Counted", kInstall, TCallEvent::Set(shared), counted - 1, counted));
+  cases.push_back(Case("InstallAfterTheCopies", kInstall, Recorded("999999"), lines - 1, -1));
+  // Uninstalling runs the lines backward: the last one first, after the Welcome page's mark.
+  for (int line = lines - 1; line >= 0; --line) {
+    const bool first = line == lines - 1;
+    const std::string before = first ? "Welcome" : engine::JournalValueName(line + 1);
+    cases.push_back(Case("UninstallBeforeLine" + std::to_string(line), kUninstall, Recorded(before),
+                         first ? -1 : line + 1, line));
+  }
+  // The last share of a shared library taken: the line run again must still delete the file.
+  cases.push_back(
+      Case("UninstallINT15Uncounted", kUninstall, TCallEvent::Deleted(shared), counted + 1, counted));
+  cases.push_back(Case("UninstallAfterTheLines", kUninstall, Recorded(engine::JournalValueName(0)), 0, -1));
+  return cases;
+}
+
+// The reference changes of a phase, as this prefix sees the file (drive Z: is the Linux root).
+std::string ReferencePath(TPhase Phase) {
+  const char* folder = std::getenv("SUITE_KILL_REFERENCES");
+  if (!folder) return {};
+  std::string path = std::string("Z:") + folder + (Phase == kInstall ? "/install.txt" : "/uninstall.txt");
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+std::string DistSetup() { return std::string(std::getenv("SETUP_DIST")) + "\\setup.exe"; }
+std::string InstalledSetup() { return InstallDir() + "\\setup.exe"; }
+
+// The whole prefix, with each shortcut as the shell reads it back (its bytes hold the times of
+// its target, which differ from run to run).
+TState CaptureState() {
+  TState state = Capture();
+  for (const std::string& entry : prefixstate::Matching(state, "file *.lnk")) {
+    const std::optional<TShellLink> link = ReadShellLink(entry.substr(5));
+    state[entry] = !link ? "(unreadable link)"
+                         : "link " + link->Target + "|" + link->Arguments + "|" + link->WorkingDirectory +
+                               "|" + link->IconFile + "," + std::to_string(link->IconIndex);
+  }
+  return state;
+}
+
+// What differs from run to run whatever the run: the stand-in programs log every start, and a
+// cut run may have started a program once more; and Wine now and then writes the system
+// environment's processor anew as that of the 32-bit programs it starts (the suite never writes
+// there).
+const prefixstate::TAllowList& RunToRun() {
+  static const prefixstate::TAllowList list = {
+      {"file C:\\SuiteStandinRuns.log", "the stand-in programs' log of their starts"},
+      {"reg HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment : "
+       "\"PROCESSOR_ARCHITECTURE\"",
+       "the processor kind Wine writes anew"},
+      {"reg HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment : "
+       "\"PROCESSOR_IDENTIFIER\"",
+       "the processor name Wine writes anew"}};
+  return list;
+}
+
+// A silent run of Program that must end by itself with 0, without a message box or a window.
+void RunToTheEnd(const std::string& Program, const std::string& Args) {
+  programrun::TRunOptions options;
+  std::vector<std::string> windows;
+  options.Step = [&](const PROCESS_INFORMATION& process) {
+    for (HWND window : programrun::WindowsOf(process.dwProcessId)) {
+      char title[256] = {};
+      GetWindowTextA(window, title, sizeof title);
+      windows.push_back(title);
+    }
+  };
+  const programrun::TRunResult run = RunSetup(Program, Args, options);
+  ASSERT_TRUE(run.Ended) << Program << " " << Args << " did not end";
+  EXPECT_EQ(static_cast<int>(run.ExitCode), 0) << Program << " " << Args;
+  EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+  EXPECT_TRUE(windows.empty()) << "a silent run showed the window " << windows.front();
+}
+
+// Runs once per phase, in a prefix of its own: the changes of an uninterrupted run.
+TEST(SuiteKill, Reference) {
+  const char* phase = std::getenv("SUITE_KILL_PHASE");
+  if (!phase || ReferencePath(kInstall).empty())
+    GTEST_SKIP() << "SUITE_KILL_PHASE or SUITE_KILL_REFERENCES not set";
+  const bool uninstall = std::string(phase) == "uninstall";
+  const TState before = CaptureState();
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(DistSetup(), "/s"));
+  // The suite asks for a restart after both; an uninstall refuses to start until it came.
+  Restart();
+  if (uninstall) {
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(InstalledSetup(), "/u /s"));
+    Restart();
+  }
+  const TState changes = Differences(before, CaptureState(), RunToRun());
+  if (!uninstall) {
+    ASSERT_FALSE(changes.empty());
+  }
+  for (const char* mode : {"Installing", "Uninstalling"}) {
+    ASSERT_TRUE(
+        prefixstate::Matching(changes, std::string("reg HKLM\\*\\VEMK\\Installer\\*\\") + mode + "*").empty())
+        << "the uninterrupted run left its journal:\n"
+        << prefixstate::Describe(changes);
+  }
+  std::ofstream(ReferencePath(uninstall ? kUninstall : kInstall), std::ios::binary | std::ios::trunc)
+      << prefixstate::ToText(changes);
+}
+
+// Every case of the table has its test, each with a prefix of its own (the list of
+// CMakeLists.txt, joined by ",").
+TEST(SuiteKill, EveryCaseIsRun) {
+  const char* listed = std::getenv("SUITE_KILL_CASES");
+  if (!listed) GTEST_SKIP() << "SUITE_KILL_CASES not set";
+  std::string names;
+  for (const TKillCase& c : Cases()) names += (names.empty() ? "" : ",") + c.Name;
+  EXPECT_EQ(std::string(listed), names);
+}
+
+class SuiteKillCase : public testing::TestWithParam<TKillCase> {};
+
+bool JournalHolds(TPhase Phase, int Line) {
+  HKEY journal = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, Journal(Phase).c_str(), 0, KEY_QUERY_VALUE, &journal) !=
+      ERROR_SUCCESS)
+    return false;
+  const bool found = RegQueryValueExA(journal, engine::JournalValueName(Line).c_str(), nullptr, nullptr,
+                                      nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(journal);
+  return found;
+}
+
+// The cut landed where the case says: the cut run's journal holds the line before and not the
+// line after, and a copied file is in its place exactly when its temporary file was moved.
+void ExpectLanded(const TKillCase& Case, const std::string& Seen) {
+  std::string where = "cut at: " + Seen;
+  if (Case.Done >= 0) {
+    EXPECT_TRUE(JournalHolds(Case.Phase, Case.Done)) << "line " << Case.Done << " not recorded";
+    where += "; line " + std::to_string(Case.Done) + " recorded";
+  }
+  if (Case.Next >= 0) {
+    EXPECT_FALSE(JournalHolds(Case.Phase, Case.Next)) << "line " << Case.Next << " recorded";
+    where += "; line " + std::to_string(Case.Next) + " not recorded";
+  }
+  if (!Case.Copied.empty()) {
+    EXPECT_EQ(FileExists(Case.Copied), Case.CopiedThere) << Case.Copied;
+    where += "; " + Case.Copied + (FileExists(Case.Copied) ? " there" : " not there");
+  }
+  std::printf("%s\n", where.c_str());
+}
+
+TEST_P(SuiteKillCase, RunAgainEndsAsTheUninterruptedRun) {
+  const TKillCase& c = GetParam();
+  SCOPED_TRACE(c.Event.Describe());
+  std::ifstream in(ReferencePath(c.Phase), std::ios::binary);
+  ASSERT_TRUE(in) << "no reference at " << ReferencePath(c.Phase);
+  const TState reference = prefixstate::FromText(std::string(std::istreambuf_iterator<char>(in), {}));
+  const TState before = CaptureState();
+  if (c.Phase == kUninstall) {
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(DistSetup(), "/s"));
+    Restart();
+  }
+
+  prefixstate::TCallKiller killer(c.Event);
+  programrun::TRunOptions options;
+  options.OnDebugEvent = [&](const DEBUG_EVENT& event) { return killer.OnDebugEvent(event); };
+  const programrun::TRunResult cut = c.Phase == kInstall ? RunSetup(DistSetup(), "/s", options)
+                                                         : RunSetup(InstalledSetup(), "/u /s", options);
+  ASSERT_TRUE(killer.Killed()) << "the event never came; the run ended with "
+                               << static_cast<int>(cut.ExitCode);
+  ASSERT_NO_FATAL_FAILURE(ExpectLanded(c, killer.Seen()));
+
+  ASSERT_NO_FATAL_FAILURE(c.Phase == kInstall ? RunToTheEnd(DistSetup(), "/s")
+                                              : RunToTheEnd(InstalledSetup(), "/u /s"));
+  // Compared after the restart the run asks for: a run again may leave to it what the cut run's
+  // program held in use (a library it loaded at its start), and the restart makes it the same.
+  Restart();
+  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), RunToRun())),
+            prefixstate::Describe(reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, SuiteKillCase, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<TKillCase>& info) { return info.param.Name; });
+
+}  // namespace
