@@ -1,10 +1,13 @@
 // The silent install and uninstall of the suite cut as a power cut would cut them, and run again.
 // The install is cut before each of the script's lines (the moment the journal records the line
 // before it, or the last page mark before the first line), inside the copies of the three largest
-// files (the moment their temporary file appears, and the moment it has been moved into place) and
-// after the copies of the program and its package; the uninstall before each of its lines the
-// same way. The run started again ends where an uninterrupted run ends: the whole prefix (every
-// file with its bytes, shortcuts read back through the shell, both registry views with the
+// files (the moment their temporary file is made, and the moment it has been moved into place),
+// inside a shared library's line at its count, and after the copies of the program and its
+// package; the uninstall before each of its lines the same way, and at the shared library's last
+// share taken. The cut comes as the call of the event returns, the program standing still under
+// the test as its debugger, and the cut run's journal shows where it landed. The run started
+// again ends where an uninterrupted run ends: the whole prefix (every file with its bytes,
+// shortcuts read back through the shell, both registry views with the services and the
 // shared-library counts, the uninstall entry and no journal) changed exactly as by the reference
 // run, which runs first in a prefix of its own; both compared after the restart the suite asks
 // for.
@@ -264,7 +267,7 @@ TEST_P(SuiteKillCase, RunAgainEndsAsTheUninterruptedRun) {
   options.OnDebugEvent = [&](const DEBUG_EVENT& event) { return killer.OnDebugEvent(event); };
   const programrun::TRunResult cut = c.Phase == kInstall ? RunSetup(DistSetup(), "/s", options)
                                                          : RunSetup(InstalledSetup(), "/u /s", options);
-  ASSERT_TRUE(killer.Killed()) << "the event never came; the run ended with "
+  ASSERT_TRUE(killer.Killed()) << "the event never came (" << killer.Seen() << "); the run ended with "
                                << static_cast<int>(cut.ExitCode);
   ASSERT_NO_FATAL_FAILURE(ExpectLanded(c, killer.Seen()));
 

@@ -61,15 +61,29 @@ std::string TCallEvent::Describe() const {
 
 TCallKiller::TCallKiller(TCallEvent Event) : event_(std::move(Event)) {}
 
-bool TCallKiller::Poke(std::uintptr_t Address, std::uint8_t Byte, std::uint8_t* Old) {
+bool TCallKiller::Plant(std::uintptr_t Address, bool On) {
+  const auto planted = planted_.find(Address);
+  if (On == (planted != planted_.end())) return true;
+  std::uint8_t byte = kBreak;
   SIZE_T done = 0;
-  if (Old && (!ReadProcessMemory(process_, reinterpret_cast<void*>(Address), Old, 1, &done) || done != 1))
-    return false;
-  if (!WriteProcessMemory(process_, reinterpret_cast<void*>(Address), &Byte, 1, &done) || done != 1)
-    return false;
+  if (On) {
+    std::uint8_t original = 0;
+    if (!ReadProcessMemory(process_, reinterpret_cast<void*>(Address), &original, 1, &done) || done != 1)
+      return false;
+    if (!WriteProcessMemory(process_, reinterpret_cast<void*>(Address), &byte, 1, &done) || done != 1)
+      return false;
+    planted_[Address] = original;
+  } else {
+    byte = planted->second;
+    if (!WriteProcessMemory(process_, reinterpret_cast<void*>(Address), &byte, 1, &done) || done != 1)
+      return false;
+    planted_.erase(planted);
+  }
   FlushInstructionCache(process_, reinterpret_cast<void*>(Address), 1);
   return true;
 }
+
+bool TCallKiller::Planted(std::uintptr_t Address) const { return planted_.count(Address) != 0; }
 
 // The call's arguments, read from the program's stack at the function's first instruction: the
 // return address, then the arguments (both functions are WINAPI).
@@ -124,31 +138,11 @@ DWORD TCallKiller::OnBreakpoint(const DEBUG_EVENT& Event) {
     if (!function ||
         !ReadProcessMemory(process_, reinterpret_cast<void*>(function), theirs, sizeof theirs, &done) ||
         std::memcmp(theirs, reinterpret_cast<const void*>(function), sizeof theirs) != 0 ||
-        !Poke(function, kBreak, &entryByte_)) {
+        !Plant(function, true)) {
       seen_ = "no breakpoint could be set";
       return DBG_CONTINUE;
     }
     entry_ = function;
-    return DBG_CONTINUE;
-  }
-  const auto thread = threads_.find(Event.dwThreadId);
-  if (thread == threads_.end()) return DBG_EXCEPTION_NOT_HANDLED;
-  CONTEXT context{};
-  context.ContextFlags = CONTEXT_CONTROL;
-  if (address == entry_ && entry_ != 0) {
-    if (!GetThreadContext(thread->second, &context)) return DBG_EXCEPTION_NOT_HANDLED;
-    context.Eip = static_cast<DWORD>(entry_);  // back to the function's first instruction
-    Poke(entry_, entryByte_, nullptr);
-    if (!killed_ && caller_ == 0 && Matches(context)) {
-      caller_ = Event.dwThreadId;
-      Poke(return_, kBreak, &returnByte_);
-      entry_ = 0;  // the function's breakpoint stays off from here on
-    } else {
-      // Over the first instruction without the breakpoint, then it is set again.
-      context.EFlags |= kTrapFlag;
-      stepping_ = Event.dwThreadId;
-    }
-    SetThreadContext(thread->second, &context);
     return DBG_CONTINUE;
   }
   if (return_ != 0 && address == return_ && Event.dwThreadId == caller_) {
@@ -156,7 +150,27 @@ DWORD TCallKiller::OnBreakpoint(const DEBUG_EVENT& Event) {
     if (TerminateProcess(process_, 99)) killed_ = true;
     return DBG_CONTINUE;
   }
-  return DBG_EXCEPTION_NOT_HANDLED;
+  const auto thread = threads_.find(Event.dwThreadId);
+  if (thread == threads_.end() || address == 0 || (address != entry_ && address != return_))
+    return DBG_EXCEPTION_NOT_HANDLED;
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_CONTROL;
+  if (!GetThreadContext(thread->second, &context)) return DBG_EXCEPTION_NOT_HANDLED;
+  context.Eip = static_cast<DWORD>(address);  // back to the instruction the breakpoint stood on
+  if (address == entry_ && caller_ == 0 && Matches(context)) {
+    // The call of the event: the function's breakpoint goes, and one waits where it returns.
+    caller_ = Event.dwThreadId;
+    Plant(entry_, false);
+    Plant(return_, true);
+  } else if (Planted(address)) {
+    // Another call, or another thread at the return: over that one instruction without the
+    // breakpoint, which is set again after it.
+    Plant(address, false);
+    context.EFlags |= kTrapFlag;
+    stepping_[Event.dwThreadId] = address;
+  }
+  SetThreadContext(thread->second, &context);
+  return DBG_CONTINUE;
 }
 
 DWORD TCallKiller::OnDebugEvent(const DEBUG_EVENT& Event) {
@@ -178,9 +192,11 @@ DWORD TCallKiller::OnDebugEvent(const DEBUG_EVENT& Event) {
     case EXCEPTION_DEBUG_EVENT: {
       const DWORD code = Event.u.Exception.ExceptionRecord.ExceptionCode;
       if (code == EXCEPTION_BREAKPOINT || code == kWow64Breakpoint) return OnBreakpoint(Event);
-      if (code == EXCEPTION_SINGLE_STEP && Event.dwThreadId == stepping_) {
-        stepping_ = 0;
-        if (entry_ != 0) Poke(entry_, kBreak, nullptr);
+      const auto step = stepping_.find(Event.dwThreadId);
+      if (code == EXCEPTION_SINGLE_STEP && step != stepping_.end()) {
+        const std::uintptr_t again = step->second;
+        stepping_.erase(step);
+        if ((again == entry_ && caller_ == 0) || (again == return_ && !killed_)) Plant(again, true);
         const auto thread = threads_.find(Event.dwThreadId);
         CONTEXT context{};
         context.ContextFlags = CONTEXT_CONTROL;

@@ -44,17 +44,18 @@ class TCallKiller {
  private:
   DWORD OnBreakpoint(const DEBUG_EVENT& Event);
   bool Matches(const CONTEXT& Context);
-  bool Poke(std::uintptr_t Address, std::uint8_t Byte, std::uint8_t* Old);
+  // Sets (On) or removes a breakpoint of ours; the program's byte there is kept meanwhile.
+  bool Plant(std::uintptr_t Address, bool On);
+  bool Planted(std::uintptr_t Address) const;
 
   TCallEvent event_;
   HANDLE process_ = nullptr;
   std::map<DWORD, HANDLE> threads_;
-  std::uintptr_t entry_ = 0;  // the function's start, with its breakpoint set
-  std::uint8_t entryByte_ = 0;
-  std::uintptr_t return_ = 0;  // where the call of the event returns to
-  std::uint8_t returnByte_ = 0;
-  DWORD caller_ = 0;    // the thread of that call
-  DWORD stepping_ = 0;  // the thread stepping over the function's first instruction
+  std::map<std::uintptr_t, std::uint8_t> planted_;  // our breakpoints: address -> the program's byte
+  std::uintptr_t entry_ = 0;                        // the function's start
+  std::uintptr_t return_ = 0;                       // where the call of the event returns to
+  DWORD caller_ = 0;                                // the thread of that call
+  std::map<DWORD, std::uintptr_t> stepping_;        // threads stepping over a breakpoint's instruction
   bool armed_ = false;
   bool killed_ = false;
   std::string seen_;
