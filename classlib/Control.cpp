@@ -12,6 +12,13 @@ namespace classlib {
 namespace {
 
 constexpr char kControlProp[] = "classlib.TWinControl";
+
+// Whether Window is shown with all its parents. A window that is not gets all of itself painted
+// when it is shown, so marking a part of it for painting before then is a call to the window
+// system for nothing: a silent run, whose wizard is never shown, changes its texts and progress
+// hundreds of times.
+bool OnScreen(HWND Window) { return Window && IsWindowVisible(Window); }
+
 constexpr char kContainerClass[] = "ClasslibContainer";
 
 void DefaultExceptionHandler(std::exception_ptr error) {
@@ -121,7 +128,7 @@ void TControl::SetVisible(bool visible) {
 void TControl::VisibleChanged() {
   if (parent_) {
     RECT r = BoundsRect();
-    if (parent_->handle_) InvalidateRect(parent_->handle_, &r, TRUE);
+    if (OnScreen(parent_->handle_)) InvalidateRect(parent_->handle_, &r, TRUE);
     if (align_ != TAlign::alNone) parent_->AlignControls();
   }
 }
@@ -188,7 +195,7 @@ void TControl::Resize() {
 }
 
 void TControl::Invalidate() {
-  if (!parent_ || !parent_->handle_) return;
+  if (!parent_ || !OnScreen(parent_->handle_)) return;
   RECT r = BoundsRect();
   InvalidateRect(parent_->handle_, &r, FALSE);
 }
@@ -442,7 +449,7 @@ void TWinControl::SetVisible(bool visible) {
 }
 
 void TWinControl::Invalidate() {
-  if (handle_) InvalidateRect(handle_, nullptr, FALSE);
+  if (OnScreen(handle_)) InvalidateRect(handle_, nullptr, FALSE);
 }
 
 void TWinControl::FontChanged() {
