@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <iterator>
 
 #include "tests/engine/WizardDemoState.h"
+#include "tests/support/CallKiller.h"
 #include "tests/support/EventKiller.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
@@ -31,43 +34,47 @@ std::string ReferencePath() {
 
 enum TPhase { kInstall, kUninstall };
 
+// A case is cut at a call of the program (the process ends right as the call returns) or, for a
+// file's deletion, which the call killer does not follow, by a watch from outside.
 struct KillCase {
   std::string name;
   TPhase phase;
-  TKillEvent event;
+  std::optional<TCallEvent> call;
+  std::optional<TKillEvent> watch;
+  std::string Describe() const { return call ? call->Describe() : watch->Describe(); }
 };
 
-TKillEvent Journal(const std::string& mode, const std::string& value) {
-  return TKillEvent::Written(HKEY_LOCAL_MACHINE, "SOFTWARE", JournalKey(mode), value);
-}
+KillCase Call(std::string name, TPhase phase, TCallEvent event) { return {std::move(name), phase, event, {}}; }
+KillCase Watch(std::string name, TPhase phase, TKillEvent event) { return {std::move(name), phase, {}, event}; }
+
+// The journal's value of a line: its name is the line's own, in any key of the run.
+TCallEvent Journal(const std::string& value) { return TCallEvent::Set(value); }
 
 std::vector<KillCase> Cases() {
-  const std::string temp = EngineTempDir(), dir = DefaultInstallDir();
+  const std::string dir = DefaultInstallDir();
   std::vector<KillCase> cases = {
       // The temporary file of each copy: the script's two copy lines, then the program and
       // the package data file copied into the install folder.
-      {"ReadmeTempAppears", kInstall, TKillEvent::Appears(temp, "readme.txt~*")},
-      {"ReadmeTempMoved", kInstall, TKillEvent::Leaves(temp, "readme.txt~*")},
-      {"ToolTempAppears", kInstall, TKillEvent::Appears(temp, "tool.dat~*")},
-      {"ToolTempMoved", kInstall, TKillEvent::Leaves(temp, "tool.dat~*")},
-      {"ProgramTempAppears", kInstall, TKillEvent::Appears(temp, "????DemoSetup.exe~*")},
-      {"ProgramTempMoved", kInstall, TKillEvent::Leaves(temp, "????DemoSetup.exe~*")},
-      {"PackageTempAppears", kInstall, TKillEvent::Appears(temp, "Setup.bin~*")},
-      {"PackageTempMoved", kInstall, TKillEvent::Leaves(temp, "Setup.bin~*")},
-      {"InstalledCopiesRecorded", kInstall, Journal("Installing", "999999")},
+      Call("ReadmeTempAppears", kInstall, TCallEvent::Created("readme.txt~*")),
+      Call("ReadmeTempMoved", kInstall, TCallEvent::Moved("readme.txt~*")),
+      Call("ToolTempAppears", kInstall, TCallEvent::Created("tool.dat~*")),
+      Call("ToolTempMoved", kInstall, TCallEvent::Moved("tool.dat~*")),
+      Call("ProgramTempAppears", kInstall, TCallEvent::Created("????DemoSetup.exe~*")),
+      Call("ProgramTempMoved", kInstall, TCallEvent::Moved("????DemoSetup.exe~*")),
+      Call("PackageTempAppears", kInstall, TCallEvent::Created("Setup.bin~*")),
+      Call("PackageTempMoved", kInstall, TCallEvent::Moved("Setup.bin~*")),
+      Call("InstalledCopiesRecorded", kInstall, Journal("999999")),
       // The removal: each file as it goes.
-      {"ReadmeRemoved", kUninstall, TKillEvent::Leaves(dir, "readme.txt")},
-      {"ToolRemoved", kUninstall, TKillEvent::Leaves(dir + "\\data", "tool.dat")},
-      {"PackageRemoved", kUninstall, TKillEvent::Leaves(dir, "Setup.bin")},
+      Watch("ReadmeRemoved", kUninstall, TKillEvent::Leaves(dir, "readme.txt")),
+      Watch("ToolRemoved", kUninstall, TKillEvent::Leaves(dir + "\\data", "tool.dat")),
+      Watch("PackageRemoved", kUninstall, TKillEvent::Leaves(dir, "Setup.bin")),
   };
   // Every line's journal value, both ways.
   for (int line = 0; line < static_cast<int>(ScriptLines().size()); ++line) {
     char value[8];
     wsprintfA(value, "%06d", line);
-    cases.push_back(
-        {"InstallLine" + std::to_string(line) + "Recorded", kInstall, Journal("Installing", value)});
-    cases.push_back(
-        {"UninstallLine" + std::to_string(line) + "Recorded", kUninstall, Journal("Uninstalling", value)});
+    cases.push_back(Call("InstallLine" + std::to_string(line) + "Recorded", kInstall, Journal(value)));
+    cases.push_back(Call("UninstallLine" + std::to_string(line) + "Recorded", kUninstall, Journal(value)));
   }
   return cases;
 }
@@ -108,7 +115,7 @@ class WizardDemoKillCase : public ::testing::TestWithParam<KillCase> {};
 
 TEST_P(WizardDemoKillCase, RunAgainEndsAsTheUninterruptedRun) {
   const KillCase& c = GetParam();
-  SCOPED_TRACE(c.event.Describe());
+  SCOPED_TRACE(c.Describe());
   PrepareSource(kStateSource);
   const TState before = CapturePrefixState();
   ASSERT_TRUE(Matching(before, "reg HKLM\\Software\\Wow6432Node\\VEMK").empty())
@@ -118,16 +125,35 @@ TEST_P(WizardDemoKillCase, RunAgainEndsAsTheUninterruptedRun) {
     const RunResult install = SilentInstall();
     ASSERT_EQ(static_cast<int>(install.exitCode), 0);
   }
-  // The watch is in place before the run, and the run does not start before the killer has it.
-  TEventKiller killer(c.event);
-  const Started target = [&](const PROCESS_INFORMATION& pi) { killer.Target(pi.hProcess); };
-  const RunResult cut = c.phase == kInstall ? SilentInstall({}, target) : SilentUninstall(target);
-  ASSERT_TRUE(killer.Killed()) << "the event never came; the run ended with "
-                               << static_cast<int>(cut.exitCode);
+  bool killed = false;
+  DWORD cutCode = 0;
+  std::string seen;
+  if (c.call) {
+    // The program runs under this test as its debugger, which ends it as the call returns.
+    TCallKiller killer(*c.call);
+    programrun::TRunOptions options;
+    options.BoundMs = kStateBoundMs;
+    options.OnDebugEvent = [&](const DEBUG_EVENT& event) { return killer.OnDebugEvent(event); };
+    const std::string program = c.phase == kInstall ? PrepareSource(kStateSource) : InstalledProgram();
+    const programrun::TRunResult cut =
+        programrun::Run("\"" + program + "\" " + (c.phase == kInstall ? "/s" : "/u /s"), options);
+    killed = killer.Killed();
+    seen = killer.Seen();
+    cutCode = cut.ExitCode;
+  } else {
+    // The watch is in place before the run, and the run does not start before the killer has it.
+    TEventKiller killer(*c.watch);
+    const Started target = [&](const PROCESS_INFORMATION& pi) { killer.Target(pi.hProcess); };
+    const RunResult cut = c.phase == kInstall ? SilentInstall({}, target) : SilentUninstall(target);
+    killed = killer.Killed();
+    seen = killer.Seen();
+    cutCode = cut.exitCode;
+  }
+  ASSERT_TRUE(killed) << "the event never came; the run ended with " << static_cast<int>(cutCode);
   // Where the cut landed: the journal values and the temporary files it left.
   const TState atCut = CapturePrefixState();
   const std::string mode = c.phase == kInstall ? "Installing" : "Uninstalling";
-  std::printf("cut at: %s\njournal at the cut:\n%stemporary files at the cut:\n%s", killer.Seen().c_str(),
+  std::printf("cut at: %s\njournal at the cut:\n%stemporary files at the cut:\n%s", seen.c_str(),
               Lines(Matching(atCut, "reg HKLM\\Software\\Wow6432Node\\VEMK\\*\\" + mode + " : *")).c_str(),
               Lines(TemporaryFiles(atCut)).c_str());
 
