@@ -7,6 +7,7 @@
 #include "foundation/FileLib.h"
 #include "foundation/WinLib.h"
 #include "tests/support/PrefixCapture.h"
+#include "tests/support/TestFiles.h"
 
 namespace suiterun {
 
@@ -141,15 +142,7 @@ std::vector<std::string> UninstallerList() {
 std::string ReadFileBytes(const std::string& Path, bool NativeSystem) {
   std::optional<foundation::Wow64FsRedirectionOff> native;
   if (NativeSystem) native.emplace();
-  HANDLE file = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string bytes;
-  char buffer[65536];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return bytes;
+  return testsupport::ReadText(Path);
 }
 
 bool FileExists(const std::string& Path, bool NativeSystem) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/PatternList.h"
+#include "foundation/StrLib.h"
 
 namespace prefixstate {
 
@@ -12,10 +13,6 @@ constexpr std::uint8_t kBreak = 0xCC;           // int3
 constexpr DWORD kWow64Breakpoint = 0x4000001F;  // the loader's breakpoint of a 32-bit program
 constexpr DWORD kTrapFlag = 0x100;
 
-std::string FilePart(const std::string& Path) {
-  const std::size_t cut = Path.find_last_of("\\/");
-  return cut == std::string::npos ? Path : Path.substr(cut + 1);
-}
 
 }  // namespace
 
@@ -105,7 +102,7 @@ bool TCallKiller::Matches(const CONTEXT& Context) {
     char path[MAX_PATH * 2] = {};
     ReadProcessMemory(process_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(stack[1])), path,
                       sizeof path - 1, &done);
-    if (!foundation::MatchPatternNoCase(FilePart(path), event_.Pattern)) return false;
+    if (!foundation::MatchPatternNoCase(foundation::FileNamePart(path, "\\/"), event_.Pattern)) return false;
     seen_ = std::string(path) + " made";
   } else {
     wchar_t wide[MAX_PATH] = {};
@@ -113,7 +110,7 @@ bool TCallKiller::Matches(const CONTEXT& Context) {
                       sizeof wide - sizeof(wchar_t), &done);
     char narrow[MAX_PATH * 2] = {};
     WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow - 1, nullptr, nullptr);
-    if (!foundation::MatchPatternNoCase(FilePart(narrow), event_.Pattern)) return false;
+    if (!foundation::MatchPatternNoCase(foundation::FileNamePart(narrow, "\\/"), event_.Pattern)) return false;
     seen_ = std::string(narrow) + " moved";
   }
   return_ = stack[0];
