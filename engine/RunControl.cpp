@@ -3,8 +3,6 @@
 // script run itself is TScriptRun.
 #include <windows.h>
 
-#include <algorithm>
-
 #include "classlib/Application.h"
 #include "foundation/Exception.h"
 #include "engine/EngineTexts.h"
@@ -202,7 +200,7 @@ TRunNotes TSetup::LineNotes(const std::string& Line) const {
                    Line.empty() ? JournalValueName(CmdID()) : Line);
 }
 
-void TSetup::ExecuteLine(const std::string& Line) {
+bool TSetup::ExecuteLine(const std::string& Line) {
   TRunNotes notes = LineNotes();
   bool restartNeeded = false;
   neverReplaced_ = notes.TakeBack(restartNeeded);
@@ -211,8 +209,9 @@ void TSetup::ExecuteLine(const std::string& Line) {
     std::vector<std::string>& list;
     ~TForget() { list.clear(); }
   } forget{neverReplaced_};
-  ExecuteCommand(Line);
+  if (ExecuteCommand(Line).Ended) return false;
   if (setupMode_ == smUninstalling) notes.RemoveCreated();
+  return true;
 }
 
 void TSetup::RollbackBegins(bool LineFailed) {
@@ -224,11 +223,6 @@ void TSetup::RollbackBegins(bool LineFailed) {
   notes.TakeBack(restartNeeded);
   if (restartNeeded) SetReboot(true);
   notes.RemoveCreated();
-}
-
-bool TSetup::NeverReplaced(const std::string& Dest) const {
-  return std::any_of(neverReplaced_.begin(), neverReplaced_.end(),
-                     [&](const std::string& d) { return lstrcmpiA(d.c_str(), Dest.c_str()) == 0; });
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 
 #include "engine/Journal.h"
 #include "engine/ScriptText.h"
-#include "engine/SetupWizard.h"
+#include "engine/commands/Commands.h"
 #include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 
@@ -230,7 +230,7 @@ void TRunNotes::RemoveCreated() {
   for (const std::string& folder : folders) RemoveDirectoryA(folder.c_str());  // only an empty one goes
   for (std::string key : keys) {
     HKEY root = nullptr;
-    if (TSetup::SplitRegRoot(key, root) && foundation::RegKeyIsEmpty(root, key)) RegDeleteKeyA(root, key.c_str());
+    if (SplitRegRoot(key, root) && foundation::RegKeyIsEmpty(root, key)) RegDeleteKeyA(root, key.c_str());
   }
   journal::WriteList(created_, Name("folders"), {});
   journal::WriteList(created_, Name("keys"), {});

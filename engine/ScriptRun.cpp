@@ -42,9 +42,9 @@ bool TScriptRun::Run(const std::vector<std::string>& Lines, bool AutoRollback) {
     current_ = index;
     bool failed = false;
     try {
-      steps_.ExecuteLine(line);
+      failed = !steps_.ExecuteLine(line);
     } catch (...) {
-      failed = true;  // the line ended: RaiseError's abort, or an error of an event handler
+      failed = true;  // an error of an event handler, or RaiseError's abort from one
     }
     if (failed) {
       // Mode 4 has no partner mode to undo in.

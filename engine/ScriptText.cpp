@@ -134,8 +134,8 @@ TScriptLine ParseScriptLine(std::string_view Line, bool Upgrading) {
   }
   if (out.PrefixSkip) return out;
 
-  for (std::size_t i = 0; i < kScriptCommandNames.size(); ++i) {
-    if (StartsWithNoCase(rest, kScriptCommandNames[i])) {
+  for (std::size_t i = 0; i < kScriptCommands.size(); ++i) {
+    if (StartsWithNoCase(rest, kScriptCommands[i].Name)) {
       out.Command = static_cast<int>(i);
       rest.remove_prefix(3);
       break;

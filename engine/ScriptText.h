@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ResultCodes.h"
+#include "engine/commands/CommandTable.h"
 #include "foundation/WinVersion.h"
 
 namespace engine {
@@ -50,15 +51,6 @@ std::vector<std::string> SplitCommandLine(std::string_view CommandLine);
 // not fit in 32 bits.
 bool TryStrToInt(std::string_view Text, int& Value);
 
-// The script commands in their table order; the index selects the handler.
-enum TScriptCommand : int {
-  scCPY, scRUN, scDLL, scREG, scXRN, scXRK, scXRV, scSVC, scSTS, scDIR, scSCT, scERR, scNone
-};
-inline constexpr int kScriptCommandCount = 13;  // including scNone
-// Command names in table order; entry scXRV repeats "XRN", so no line ever selects it.
-inline constexpr std::array<std::string_view, 12> kScriptCommandNames{
-    "CPY", "RUN", "DLL", "REG", "XRN", "XRK", "XRN", "SVC", "STS", "DIR", "SCT", "ERR"};
-
 // One script line taken apart. Nothing is expanded here.
 struct TScriptLine {
   bool TooShort = false;      // fewer than 3 characters: nothing runs
@@ -66,7 +58,7 @@ struct TScriptLine {
   bool HasPrefix = false;     // upgrading, with a well-formed prefix
   std::string PrefixPatterns; // the prefix's pattern list
   int PrefixMode = 0;         // the prefix's mode number (0..4 when PrefixSkip is false)
-  int Command = scNone;
+  int Command = scNone;      // index in kScriptCommands
   bool HasCondition = false;
   bool Negated = false;
   foundation::TWinVersionSet Versions;

@@ -9,7 +9,6 @@
 
 #include "classlib/ComCtrls.h"
 #include "engine/SetupWizard.h"
-#include "foundation/Exception.h"
 #include "tests/support/SetupTestSupport.h"
 #include "tools/PackageBuilder.h"
 
@@ -109,14 +108,14 @@ class CommandFixture {
     setup->StartLoader();
   }
 
-  // Runs one script line; 0 when it did not end with a failure, else the ResultCode it ended with.
+  // Runs one script line; 0 when it did not end with a failure, else the code it ended with,
+  // which is the ResultCode then.
   int Exec(const std::string& line) {
-    try {
-      setup->ExecuteCommand(line);
-      return 0;
-    } catch (const foundation::EAbort&) {
-      return setup->ResultCode;
-    }
+    const engine::TStepResult result = setup->ExecuteCommand(line);
+    if (!result.Ended) return 0;
+    EXPECT_EQ(setup->ResultCode, result.Code);
+    EXPECT_EQ(result.Message, line);
+    return result.Code;
   }
 
   std::string Path(const std::string& name) const { return dir.File(name); }
