@@ -148,6 +148,23 @@ TEST(ScriptText, LineGrammarSelectsCommandConditionAndArguments) {
   }
 }
 
+// Every entry of the command table is selected by its name in any letter case, but the value
+// deletion, whose name the run entry before it takes; the numbers stay those the detail log
+// has always written.
+TEST(ScriptText, CommandTableNamesSelectTheirEntries) {
+  for (std::size_t i = 0; i < kScriptCommands.size(); ++i) {
+    const std::string name(kScriptCommands[i].Name);
+    std::string lower = name;
+    for (char& ch : lower) ch = static_cast<char>(ch - 'A' + 'a');
+    const int expected = static_cast<int>(i) == scXRV ? scXRN : static_cast<int>(i);
+    EXPECT_EQ(ParseScriptLine(name + ":x", false).Command, expected) << name;
+    EXPECT_EQ(ParseScriptLine(lower + ":x", false).Command, expected) << lower;
+  }
+  const int numbers[] = {scCPY, scRUN, scDLL, scREG, scXRN, scXRK, scXRV, scSVC, scSTS, scDIR, scSCT, scERR, scNone};
+  for (int i = 0; i < static_cast<int>(std::size(numbers)); ++i) EXPECT_EQ(numbers[i], i);
+  EXPECT_EQ(kScriptCommands[scERR].Handler, nullptr);
+}
+
 TEST(ScriptText, UpgradePrefixGivesPatternsAndMode) {
   struct Case {
     const char* line;
