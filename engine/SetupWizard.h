@@ -1,8 +1,9 @@
 // TSetup: the installer engine as one component, with the published surface of properties,
 // events and operations. It hosts the wizard frame, holds the product's settings, reads the
 // command-line switches and runs the registered install scripts through its parts: the package
-// (Package.h), the script run (ScriptRun.h), the script language and commands, the install run,
-// and the progress the frame shows (SetupProgress.h).
+// (Package.h), the script run (ScriptRun.h), the script language, the script commands
+// (commands/, each line's handler run with the line's context), the install run, and the
+// progress the frame shows (SetupProgress.h).
 #pragma once
 #ifdef _WIN32
 #include <windows.h>

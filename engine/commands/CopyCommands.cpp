@@ -19,12 +19,10 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kSharedDlls = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-
 // Counts an installed shared file once per line, also when the line runs again after an
 // interruption between its count and its journal value.
 void CountInstalledDll(const TLineContext& Line, const std::string& Dest) {
-  Line.Notes().NoteKeys(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kSharedDlls);
+  Line.Notes().NoteKeys(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kSharedDllsKey);
   if (Line.Force) {
     UpdateSharedDllCount(Line, Dest, +1);  // sets the count to 1: the same however often it runs
     return;
@@ -34,7 +32,7 @@ void CountInstalledDll(const TLineContext& Line, const std::string& Dest) {
   // line that runs again after such an interruption that it has counted already.
   const std::string key = Line.JournalKey(smInstalling);
   const std::string note = JournalValueName(Line.CmdID) + "-count";
-  const int current = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Dest, 0);
+  const int current = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Dest, 0);
   int before = 0;
   if (auto noted = journal::Read(key, note); noted && TryStrToInt(*noted, before) && current == before + 1)
     return;
@@ -56,7 +54,7 @@ int UncountRemovedDll(const TLineContext& Line, const std::string& Dest) {
     return UpdateSharedDllCount(Line, Dest, -1);
   const std::string note = JournalValueName(Line.CmdID) + "-count";
   const int current =
-      foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Dest, 0);  // 0 also when gone
+      foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Dest, 0);  // 0 also when gone
   int before = 0;
   const auto noted = journal::Read(key, note);
   if (noted && TryStrToInt(*noted, before) && before > 0 && current == before - 1) return current;
@@ -158,18 +156,18 @@ int ConfirmOverwrite(const TLineContext& Line, const std::string& NewFile, const
 
 int UpdateSharedDllCount(const TLineContext& Line, const std::string& Path, int Delta) {
   // Two defaults tell a missing counter from a stored one.
-  const int stored = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Path, 0);
+  const int stored = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Path, 0);
   const bool missing =
-      stored == 0 && foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Path, 1) == 1;
+      stored == 0 && foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Path, 1) == 1;
   // Removing a file nobody counted would give -1: keep the file and write nothing.
   if (missing && Delta < 0 && !Line.Force) return -1;
   int count = stored + Delta;
   if (Line.Force && Line.Mode == smInstalling) count = 1;
   if (Line.Force && Line.Mode == smUninstalling) count = 0;
   if (count != 0)
-    foundation::WriteRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, Path, count);
+    foundation::WriteRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Path, count);
   else
-    foundation::DeleteRegValue(HKEY_LOCAL_MACHINE, kSharedDlls, Path);
+    foundation::DeleteRegValue(HKEY_LOCAL_MACHINE, kSharedDllsKey, Path);
   return count;
 }
 

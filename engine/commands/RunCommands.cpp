@@ -15,13 +15,6 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kSharedDlls = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-
-int IntOr(const std::string& text, int fallback) {
-  int value;
-  return TryStrToInt(text, value) ? value : fallback;
-}
-
 struct ServiceHandleCloser {
   void operator()(SC_HANDLE h) const noexcept { CloseServiceHandle(h); }
 };
@@ -44,7 +37,7 @@ bool ApplyService(const TLineContext& Line, const std::string& Text, int& Code) 
   const bool installing = Line.Mode == smInstalling, uninstalling = Line.Mode == smUninstalling;
   // Another product still uses the program.
   if ((installing || uninstalling) &&
-      foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDlls, program, 0) > 1)
+      foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, program, 0) > 1)
     return true;
   ServiceHandle service;
   if (installing) {
@@ -65,8 +58,8 @@ bool ApplyService(const TLineContext& Line, const std::string& Text, int& Code) 
 
 TStepResult TCommands::Run(TLineContext& Line) const {
   const std::string text = Line.Expand(Line.Args);
-  const int show = IntOr(foundation::GetItem(3, text, ','), 0);
-  const int seconds = IntOr(foundation::GetItem(2, text, ','), 10);
+  const int show = ItemAsInt(foundation::GetItem(3, text, ','), 0);
+  const int seconds = ItemAsInt(foundation::GetItem(2, text, ','), 10);
   std::string cmd = foundation::GetItem(1, text, ',');
   bool canExec = true;
   Fire(Line.Events.OnBeforeRun, Line.Events.Sender, Line.CmdID, cmd, canExec);

@@ -7,16 +7,11 @@ namespace engine {
 
 namespace {
 
-int IntOr(const std::string& text, int fallback) {
-  int value;
-  return TryStrToInt(text, value) ? value : fallback;
-}
-
 bool ApplyShortcut(const TLineContext& Line, const std::string& Text) {
   auto item = [&](int i) { return foundation::GetItem(i, Text, ','); };
   if (Line.Mode == smUninstalling) return RemoveFile(Line, ChangeFileExt(item(1) + "\\" + item(2), ".lnk"));
   TRunNotes notes = Line.Notes();
-  return !CreateShellLink(item(1), item(2), item(3), item(4), item(5), item(6), IntOr(item(7), 0), &notes)
+  return !CreateShellLink(item(1), item(2), item(3), item(4), item(5), item(6), ItemAsInt(item(7), 0), &notes)
               .empty();
 }
 

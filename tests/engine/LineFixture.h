@@ -2,17 +2,15 @@
 // component and no wizard frame: the command tests run a line's handler directly and see what
 // it reports through the context (progress, status, failures, restart, result code, events).
 #pragma once
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/commands/Commands.h"
 #include "foundation/WinLib.h"
@@ -55,7 +53,8 @@ inline TestPackage WriteTestPackage(const testsupport::ScratchDir& dir, const st
     table.push_back({f.Name, std::nullopt});
   }
   TestPackage out;
-  for (const auto& [n, s] : tools::WritePackage(dir.File("pkg"), table, dir.File("Setup.bin"), compress).Files) {
+  for (const auto& [n, s] :
+       tools::WritePackage(dir.File("pkg"), table, dir.File("Setup.bin"), compress).Files) {
     out.Names.push_back(n);
     out.Sizes.push_back(static_cast<std::int32_t>(s));
   }
@@ -94,7 +93,8 @@ class LineFixture {
     context.Version = Version;
     context.LineKey = engine::JournalKeyPath(Product, Version, Mode);
     context.IsNativeSystemFile = IsNativeSystemFile;
-    context.Events = {nullptr, &OnAfterDelete, &OnAfterCopy, &OnBeforeCopy, &OnAfterRun, &OnBeforeRun, &OnGetStatus};
+    context.Events = {nullptr,     &OnAfterDelete, &OnAfterCopy, &OnBeforeCopy,
+                      &OnAfterRun, &OnBeforeRun,   &OnGetStatus};
     context.ReportFailure = [this](int code, const std::string& text) {
       ResultCode = code;
       failures.push_back(std::to_string(code) + "-" + text);
