@@ -89,7 +89,6 @@ TLineContext TSetup::LineContext(int Command, std::string Args) {
   line.Version = productVersion_;
   line.LineKey = LineJournalKey();
   line.NeverReplaced = neverReplaced_;
-  line.IsNativeSystemFile = IsNativeSystemFile;
   line.Events = {this, &OnAfterDelete, &OnAfterCopy, &OnBeforeCopy, &OnAfterRun, &OnBeforeRun, &OnGetStatus};
   line.ReportFailure = [this](int Code, const std::string& Text) { ReportFailure(Code, Text); };
   line.ShowCode = [this](int Code) { return std::exchange(ResultCode, Code); };

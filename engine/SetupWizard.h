@@ -229,10 +229,11 @@ class TSetup : public classlib::TWinControl {
   const TSetupUI& Frame() const { return *frame_; }
   TMacroTable& Macros() { return macros_; }
 
-  // Registers a component's script lines and package files (see TPackageTable).
+  // Registers a component's script lines and package files, with those of its files that belong
+  // in the 64-bit system folder (see TPackageTable).
   bool RegisterComponent(const std::vector<std::string>& Lines, const std::vector<std::string>& FileNames,
-                         const std::vector<std::int32_t>& Sizes) {
-    return package_.RegisterComponent(Lines, FileNames, Sizes);
+                         const std::vector<std::int32_t>& Sizes, const std::vector<std::string>& NativeFiles = {}) {
+    return package_.RegisterComponent(Lines, FileNames, Sizes, NativeFiles);
   }
   // The package file table and the script line table.
   const TPackageTable& Package() const { return package_.Table(); }
@@ -279,11 +280,6 @@ class TSetup : public classlib::TWinControl {
   bool WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
                          const std::string& Temp, bool NativeSystemFolder = false,
                          TOwnershipNotes* Notes = nullptr);
-  // True for a package file (by its name) that belongs in the 64-bit system folder, which a 32-bit
-  // process under WOW64 reaches only with file-system redirection off: a copy line places such a
-  // file, and removes it when uninstalling or rolling back, with the redirection off for that one
-  // operation and on again at once. Unset: no such file.
-  std::function<bool(const std::string& FileName)> IsNativeSystemFile;
   const TLoadFileThread* Loader() const { return package_.Loader(); }
 
   // --- Operations of the script commands (engine/commands/) ---

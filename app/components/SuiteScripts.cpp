@@ -369,6 +369,7 @@ TComponentTables ComponentTables(const TComponentUnit& Unit) {
   for (const TSuiteFile& file : Unit.Files) {
     tables.FileNames.emplace_back(file.Name);
     tables.Sizes.push_back(file.Size);
+    if (IsSystem64File(file.Name)) tables.NativeFiles.emplace_back(file.Name);
   }
   return tables;
 }

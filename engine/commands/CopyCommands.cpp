@@ -113,7 +113,8 @@ TStepResult TCommands::Copy(TLineContext& Line) const {
   }
   const std::string temp = Line.TempDir + foundation::FileNamePart(source);
   const std::string dest = Line.Expand(items.Dest);
-  const bool native = Line.IsNativeSystemFile && Line.IsNativeSystemFile(source);
+  // The package table knows the files that belong in the 64-bit system folder.
+  const bool native = file >= 0 && Line.Package().Table().NativeSystemFile(static_cast<std::size_t>(file));
   if (Line.Mode == smUninstalling) {
     UninstallCopy(Line, file, dest, native);
     return result;

@@ -58,8 +58,6 @@ class TLineContext {
   std::string LineKey;
   // The destinations the line being undone never replaced (see TRunNotes::TakeBack).
   std::vector<std::string> NeverReplaced;
-  // True for a package file that belongs in the 64-bit system folder; unset: none does.
-  std::function<bool(const std::string& FileName)> IsNativeSystemFile;
   TCommandEvents Events;
 
   // --- The engine's services (each may be unset) ---

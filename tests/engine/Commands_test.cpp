@@ -271,21 +271,15 @@ TEST_F(Commands, DestinationHeldByARunningProgram) {
   EXPECT_EQ(after, "old");
 }
 
-// Under WOW64 a file marked for the 64-bit system folder lands there, with redirection off only
-// while it is placed; an unmarked one lands in the 32-bit folder, and redirection is on again. The
-// uninstallation removes each from where it was placed.
+// Under WOW64 a file registered for the 64-bit system folder lands there, with redirection off
+// only while it is placed; an unmarked one lands in the 32-bit folder, and redirection is on
+// again. The uninstallation removes each from where it was placed.
 TEST_F(Commands, NativeSystemFileBypassesRedirectionForOneFile) {
   if (!foundation::IsWow64()) GTEST_SKIP() << "not under WOW64";
-  Make({{"n64.dll", "native"}, {"n32.dll", "wow"}});
+  Make({{"n64.dll", "native"}, {"n32.dll", "wow"}}, false, 0, {"N64.DLL"});
   const std::string system = foundation::GetSystemDir();
-  std::vector<std::string> asked;
-  IsNativeSystemFile = [&](const std::string& name) {
-    asked.push_back(name);
-    return name == "n64.dll";
-  };
   EXPECT_EQ(Exec("CPY:n64.dll " + system + "\\n64.dll"), 0);
   EXPECT_EQ(Exec("CPY:n32.dll " + system + "\\n32.dll"), 0);
-  EXPECT_EQ(asked, (std::vector<std::string>{"n64.dll", "n32.dll"}));
   // Redirected (as it is again after each copy): the 32-bit folder.
   EXPECT_FALSE(Exists(system + "\\n64.dll"));
   EXPECT_EQ(ReadText(system + "\\n32.dll"), "wow");

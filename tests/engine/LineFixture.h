@@ -68,11 +68,13 @@ class LineFixture {
 
   // Writes the package of Files (compressed when asked), registers them and starts the loader.
   // SizeDelta changes the registered size of the first file only in the table, not in the
-  // package (a package of the wrong size).
-  void Make(const std::vector<PackageFile>& files, bool compress = false, int sizeDelta = 0) {
+  // package (a package of the wrong size). NativeFiles: the files that belong in the 64-bit
+  // system folder.
+  void Make(const std::vector<PackageFile>& files, bool compress = false, int sizeDelta = 0,
+            const std::vector<std::string>& nativeFiles = {}) {
     const TestPackage written = WriteTestPackage(dir, files, compress, sizeDelta);
     Compressed = compress;
-    package.RegisterComponent({}, written.Names, written.Sizes);
+    package.RegisterComponent({}, written.Names, written.Sizes, nativeFiles);
     package.StartLoader("Setup.bin", dir.Path());
   }
 
@@ -92,7 +94,6 @@ class LineFixture {
     context.Product = Product;
     context.Version = Version;
     context.LineKey = engine::JournalKeyPath(Product, Version, Mode);
-    context.IsNativeSystemFile = IsNativeSystemFile;
     context.Events = {nullptr,     &OnAfterDelete, &OnAfterCopy, &OnBeforeCopy,
                       &OnAfterRun, &OnBeforeRun,   &OnGetStatus};
     context.ReportFailure = [this](int code, const std::string& text) {
@@ -141,7 +142,6 @@ class LineFixture {
   std::string Version = "1.0.0.0";
   std::string SystemDir = foundation::GetSystemDir();
   std::string TempDir = foundation::GetWindowsDir() + "\\Temp\\";
-  std::function<bool(const std::string&)> IsNativeSystemFile;
   engine::TAfterDeleteEvent OnAfterDelete;
   engine::TAfterCopyEvent OnAfterCopy;
   engine::TBeforeCopyEvent OnBeforeCopy;
