@@ -54,7 +54,8 @@ TStepResult TSetup::ExecuteCommand(const std::string& Line) {
     foundation::SetDebugFileName(ScriptLogPath());
     foundation::WriteDebugStr(Line);
   }
-  TScriptLine line = ParseScriptLine(Line, setupMode_ == smUpgrading);
+  TScriptAction action = InterpretScriptLine(Line, setupMode_ == smUpgrading);
+  const TScriptLine& line = action.Parsed;
   if (line.TooShort || line.PrefixSkip) return {};
   if (line.HasPrefix) {
     if (!foundation::MatchesPatternList(installedVersion_, line.PrefixPatterns, false)) return {};
@@ -65,20 +66,20 @@ TStepResult TSetup::ExecuteCommand(const std::string& Line) {
   }
   if (!ConditionHolds(line, environment_.Version)) return {};
   ResultCode = rcInProgress;
-  TLineContext context = LineContext(line.Command, std::move(line.Args));
-  context.Line = Line;
+  TLineContext context = LineContext(line.Command, std::move(action.Action));
+  context.Line = std::move(action.Line);
   TStepResult result = RunCommand(context);
   // A failure was reported with its code already; a code the line leaves otherwise is set here.
   if (result.Code != rcInProgress) ResultCode = result.Code;
   return result;
 }
 
-TLineContext TSetup::LineContext(int Command, std::string Args) {
+TLineContext TSetup::LineContext(int Command, TCommandAction Action) {
   TLineContext line(macros_, package_, *progress_);
   line.Command = Command;
   line.CmdID = CmdID();
   line.Line = CurrentLine();
-  line.Args = std::move(Args);
+  line.Action = std::move(Action);
   line.Mode = setupMode_;
   line.Force = force_;
   line.Rollback = RollbackState();

@@ -120,6 +120,14 @@ bool TryStrToInt(std::string_view Text, int& Value) {
   return true;
 }
 
+TScriptAction InterpretScriptLine(std::string_view Line, bool Upgrading) {
+  TScriptAction action{std::string(Line), ParseScriptLine(Line, Upgrading), TNoAction{}};
+  const TScriptLine& parsed = action.Parsed;
+  if (!parsed.TooShort && !parsed.PrefixSkip && parsed.Command >= 0 && parsed.Command < scNone)
+    action.Action = kScriptCommands[static_cast<std::size_t>(parsed.Command)].Interpret(parsed.Args);
+  return action;
+}
+
 TScriptLine ParseScriptLine(std::string_view Line, bool Upgrading) {
   TScriptLine out;
   if (Line.size() < 3) {

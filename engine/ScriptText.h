@@ -68,6 +68,16 @@ struct TScriptLine {
 // Parses Line as it runs in a run that is (Upgrading) or is not in upgrade mode.
 TScriptLine ParseScriptLine(std::string_view Line, bool Upgrading);
 
+// One script line interpreted once: the raw line (as the journal records it), its prefix,
+// condition and command, and its command's typed action (TNoAction for a line that does
+// nothing in such a run).
+struct TScriptAction {
+  std::string Line;
+  TScriptLine Parsed;
+  TCommandAction Action;
+};
+TScriptAction InterpretScriptLine(std::string_view Line, bool Upgrading);
+
 // True when the line's Windows-version condition lets it run on Version.
 bool ConditionHolds(const TScriptLine& Line, foundation::TWin32Version Version);
 

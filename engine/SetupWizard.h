@@ -289,9 +289,9 @@ class TSetup : public classlib::TWinControl {
   // Deletes Path, or leaves its deletion to the restart, as an uninstalling copy line does
   // (engine::RemoveFile).
   bool RemoveFile(const std::string& Path, bool NativeSystemFolder = false);
-  // The context of a line of Command with Args (unexpanded): the line at CmdID, the run's
-  // state and the engine's services (see TLineContext).
-  TLineContext LineContext(int Command = scNone, std::string Args = {});
+  // The context of a line of Command with its Action: the line at CmdID, the run's state and
+  // the engine's services (see TLineContext).
+  TLineContext LineContext(int Command = scNone, TCommandAction Action = {});
 
   // --- Run control (RunControl.cpp) ---
   // Starts the run: the windows (see CreateWindows), start-up checks, the wizard's first page;

@@ -1,7 +1,8 @@
-// The script commands in one table of names and handlers, in table order: a parsed line carries
-// its command's index (ParseScriptLine), the detail log writes it, and the engine runs the
-// command's handler (engine/commands/Commands.h). Portable: the parser and the benchmark share
-// the table with the engine without the handlers' code.
+// The script commands in one table of names, actions and handlers, in table order: a parsed
+// line carries its command's index (ParseScriptLine) and its typed action (InterpretScriptLine),
+// the detail log writes the index, and the engine runs the command's handler on the action
+// (engine/commands/Commands.h). Portable: the parser and the benchmark share the table with the
+// engine without the handlers' code.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "engine/ResultCodes.h"
+#include "engine/commands/CommandActions.h"
 
 namespace engine {
 
@@ -45,7 +47,9 @@ class TCommandHandlers {
 using TCommandHandler = TStepResult (TCommandHandlers::*)(TLineContext& Line) const;
 
 struct TScriptCommandEntry {
-  std::string_view Name;    // three capital letters; a line's command matches it ignoring case
+  std::string_view Name;  // three capital letters; a line's command matches it ignoring case
+  // The line's action from its argument text.
+  TCommandAction (*Interpret)(std::string_view Args);
   TCommandHandler Handler;  // null: the command does nothing
 };
 
@@ -53,18 +57,18 @@ struct TScriptCommandEntry {
 // the run entry before it, so no line ever selects it; the index of each entry is fixed, for
 // the detail log writes it.
 inline constexpr std::array<TScriptCommandEntry, 12> kScriptCommands{{
-    {"CPY", &TCommandHandlers::Copy},
-    {"RUN", &TCommandHandlers::Run},
-    {"DLL", &TCommandHandlers::Copy},
-    {"REG", &TCommandHandlers::Registry},
-    {"XRN", &TCommandHandlers::Run},
-    {"XRK", &TCommandHandlers::Registry},
-    {"XRN", &TCommandHandlers::Registry},
-    {"SVC", &TCommandHandlers::Service},
-    {"STS", &TCommandHandlers::Status},
-    {"DIR", &TCommandHandlers::Folder},
-    {"SCT", &TCommandHandlers::Shortcut},
-    {"ERR", nullptr},
+    {"CPY", CopyAction, &TCommandHandlers::Copy},
+    {"RUN", RunAction, &TCommandHandlers::Run},
+    {"DLL", SharedCopyAction, &TCommandHandlers::Copy},
+    {"REG", WriteRegistryAction, &TCommandHandlers::Registry},
+    {"XRN", RunAction, &TCommandHandlers::Run},
+    {"XRK", DeleteKeyAction, &TCommandHandlers::Registry},
+    {"XRN", DeleteValueAction, &TCommandHandlers::Registry},
+    {"SVC", ServiceAction, &TCommandHandlers::Service},
+    {"STS", StatusAction, &TCommandHandlers::Status},
+    {"DIR", FolderAction, &TCommandHandlers::Folder},
+    {"SCT", ShortcutAction, &TCommandHandlers::Shortcut},
+    {"ERR", NoAction, nullptr},
 }};
 
 // The index of a line whose beginning matches no command name: it does nothing.
@@ -119,6 +123,11 @@ constexpr bool EveryCommandButErrHasAHandler() {
 static_assert(NamesAreThreeCapitals());
 static_assert(OnlyTheValueDeletionRepeatsAName());
 static_assert(EveryCommandButErrHasAHandler());
+static_assert([] {
+  for (const auto& entry : kScriptCommands)
+    if (entry.Interpret == nullptr) return false;
+  return true;
+}());
 // The detail log's numbers of the commands stay those of the earlier releases.
 static_assert(scCPY == 0 && scRUN == 1 && scDLL == 2 && scSCT == 10 && scERR == 11 && scNone == 12);
 

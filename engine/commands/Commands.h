@@ -32,8 +32,6 @@ TStepResult RunCommand(TLineContext& Line);
 
 // The system's shared-file counters (below HKEY_LOCAL_MACHINE): one value per shared file.
 inline constexpr const char* kSharedDllsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-// An item of a line as an integer; Fallback when it is not one.
-int ItemAsInt(const std::string& Item, int Fallback);
 
 // ---- Copy (CopyCommands.cpp) ----
 // Writes Data to Dest through a new temporary file named after Temp (see WritePackageFile),

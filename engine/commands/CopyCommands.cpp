@@ -63,7 +63,7 @@ int UncountRemovedDll(const TLineContext& Line, const std::string& Dest) {
 }
 
 void UninstallCopy(const TLineContext& Line, int File, const std::string& Dest, bool Native) {
-  const bool remove = Line.Command == scCPY || UncountRemovedDll(Line, Dest) == 0;
+  const bool remove = !Line.As<TCopyAction>().Shared || UncountRemovedDll(Line, Dest) == 0;
   // A copy of the run that still waited for the restart, and was taken back, never replaced Dest.
   if (remove && !Line.NeverReplacedDest(Dest)) {
     Line.Progress().SetStatus(LoadEngineText(IDS_DELETING_FILE) + Dest + "...");
@@ -96,14 +96,14 @@ TStepResult InstallCopy(const TLineContext& Line, int File, const std::string& D
     return Line.Fail(rcCopyFailed);
   Fire(Line.Events.OnAfterCopy, Line.Events.Sender, Line.CmdID, dest);
   // Counted only once the file is in place, as the line's last step.
-  if (Line.Command == scDLL && Line.Mode == smInstalling) CountInstalledDll(Line, dest);
+  if (Line.As<TCopyAction>().Shared && Line.Mode == smInstalling) CountInstalledDll(Line, dest);
   return {};
 }
 
 }  // namespace
 
 TStepResult TCommands::Copy(TLineContext& Line) const {
-  const TCopyItems items = CopyLineItems(Line.Args);
+  const TCopyAction& items = Line.As<TCopyAction>();
   const std::string source = Line.Expand(items.Source);
   const int file = Line.Package().Table().IndexOfFile(source);
   TStepResult result;

@@ -10,8 +10,8 @@
 namespace engine {
 
 TStepResult TCommands::Folder(TLineContext& Line) const {
-  const std::string flag = foundation::GetItem(2, Line.Args, ',');
-  const std::string folder = Line.Expand(foundation::GetItem(1, Line.Args, ','));
+  const std::string& flag = Line.As<TFolderAction>().Flag;
+  const std::string folder = Line.Expand(Line.As<TFolderAction>().Folder);
   TRunNotes notes = Line.Notes();
   if (Line.Mode != smUninstalling) {
     notes.NoteFolders(folder);

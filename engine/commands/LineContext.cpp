@@ -17,11 +17,6 @@ bool TLineContext::NeverReplacedDest(const std::string& Dest) const {
                      [&](const std::string& d) { return lstrcmpiA(d.c_str(), Dest.c_str()) == 0; });
 }
 
-int ItemAsInt(const std::string& Item, int Fallback) {
-  int value;
-  return TryStrToInt(Item, value) ? value : Fallback;
-}
-
 TStepResult RunCommand(TLineContext& Line) {
   static const TCommands commands;
   if (Line.Command < 0 || Line.Command >= scNone) return {};

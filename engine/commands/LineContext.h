@@ -39,10 +39,10 @@ class TLineContext {
       : macros_(Macros), package_(Package), progress_(Progress) {}
 
   // --- The line ---
-  int Command = scNone;  // index in kScriptCommands
-  int CmdID = 0;         // the line's index in the script
-  std::string Line;      // the raw line, as a failure reports it
-  std::string Args;      // the command's argument text, unexpanded
+  int Command = scNone;   // index in kScriptCommands
+  int CmdID = 0;          // the line's index in the script
+  std::string Line;       // the raw line, as a failure reports it
+  TCommandAction Action;  // what the line's command does, as its table entry read it
 
   // --- The run ---
   int Mode = smInstalling;
@@ -76,6 +76,11 @@ class TLineContext {
   const TPackage& Package() const { return package_; }
   TSetupProgress& Progress() const { return progress_; }
 
+  // The line's action as the command's handler takes it (see kScriptCommands).
+  template <class Action>
+  const Action& As() const {
+    return std::get<Action>(this->Action);
+  }
   // Text with the per-mode groups of the line's mode and then every macro replaced.
   std::string Expand(std::string_view Text) const { return macros_.Expand(ExpandModeGroups(Text, Mode)); }
   // The line's notes (RunNotes.h).

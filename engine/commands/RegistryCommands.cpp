@@ -62,18 +62,19 @@ bool ApplyRegEntry(const TLineContext& Line, HKEY Root, const std::string& Text)
 }  // namespace
 
 TStepResult TCommands::Registry(TLineContext& Line) const {
-  std::string text = Line.Expand(Line.Args);
+  const TRegistryOp op = Line.As<TRegistryAction>().Op;
+  std::string text = Line.Expand(Line.As<TRegistryAction>().Text);
   if (text.empty()) return {};
   const std::string rootName = foundation::GetItem(1, text, '\\');
   HKEY root = nullptr;
   if (!SplitRegRoot(text, root)) return Line.Fail(rcRegistryFailed);  // also when forced: no key to work on
   // Keys an installing line is about to create, so that undoing it removes them once empty.
-  if (Line.Command == scREG && Line.Mode != smUninstalling)
+  if (op == TRegistryOp::Write && Line.Mode != smUninstalling)
     Line.Notes().NoteKeys(root, rootName, foundation::GetItem(1, text, ','));
   bool ok;
-  if (Line.Command == scREG)
+  if (op == TRegistryOp::Write)
     ok = ApplyRegEntry(Line, root, text);
-  else if (Line.Command == scXRK)
+  else if (op == TRegistryOp::DeleteKey)
     // A key that is gone already is deleted: undoing or repeating the line must not fail.
     ok = foundation::DeleteRegKey(root, text) || !foundation::OpenRegKey(root, text, false, true);
   else

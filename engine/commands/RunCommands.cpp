@@ -57,15 +57,13 @@ bool ApplyService(const TLineContext& Line, const std::string& Text, int& Code) 
 }  // namespace
 
 TStepResult TCommands::Run(TLineContext& Line) const {
-  const std::string text = Line.Expand(Line.Args);
-  const int show = ItemAsInt(foundation::GetItem(3, text, ','), 0);
-  const int seconds = ItemAsInt(foundation::GetItem(2, text, ','), 10);
-  std::string cmd = foundation::GetItem(1, text, ',');
+  TRunItems items = RunItems(Line.Expand(Line.As<TRunAction>().Text));
+  std::string& cmd = items.CmdLine;
   bool canExec = true;
   Fire(Line.Events.OnBeforeRun, Line.Events.Sender, Line.CmdID, cmd, canExec);
   if (!canExec) return {};
   Line.Detail(cmd);
-  switch (RunProgram(Line, cmd, seconds != 0, seconds, static_cast<WORD>(show))) {
+  switch (RunProgram(Line, cmd, items.Seconds != 0, items.Seconds, static_cast<WORD>(items.ShowWindow))) {
     case TProgramRun::NotStarted:
       return Line.Fail(rcRunFailed);
     case TProgramRun::OutlivedWait:
@@ -106,9 +104,10 @@ TProgramRun RunProgram(const TLineContext& Line, const std::string& CmdLine, boo
 }
 
 TStepResult TCommands::Service(TLineContext& Line) const {
-  Line.Detail(Line.Args);
+  const std::string& text = Line.As<TServiceAction>().Text;
+  Line.Detail(text);
   int code = rcInProgress;
-  if (!ApplyService(Line, Line.Expand(Line.Args), code)) return Line.Fail(code);
+  if (!ApplyService(Line, Line.Expand(text), code)) return Line.Fail(code);
   return {code, {}, false};
 }
 

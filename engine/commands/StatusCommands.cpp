@@ -5,7 +5,7 @@
 namespace engine {
 
 TStepResult TCommands::Status(TLineContext& Line) const {
-  std::string status = Line.Expand(Line.Args);
+  std::string status = Line.Expand(Line.As<TStatusAction>().Text);
   if (Line.Events.OnGetStatus && *Line.Events.OnGetStatus) {
     Line.Detail(status);
     (*Line.Events.OnGetStatus)(Line.Events.Sender, Line.CmdID, status);

@@ -78,13 +78,14 @@ class LineFixture {
     package.StartLoader("Setup.bin", dir.Path());
   }
 
-  // The context of a line of Command with Args in the fixture's run.
-  engine::TLineContext Context(int command = engine::scNone, std::string args = {}, std::string line = {}) {
+  // The context of a line of Command with its Action in the fixture's run.
+  engine::TLineContext Context(int command = engine::scNone, engine::TCommandAction action = {},
+                               std::string line = {}) {
     engine::TLineContext context(macros, package, progress);
     context.Command = command;
     context.CmdID = CmdID;
     context.Line = std::move(line);
-    context.Args = std::move(args);
+    context.Action = std::move(action);
     context.Mode = Mode;
     context.Force = Force;
     context.Rollback = Rollback;
@@ -115,9 +116,9 @@ class LineFixture {
   // Runs the command of one script line (no prefix, no condition) in the fixture's run; 0 when
   // no failure ended it, else the code it ended with. ResultCode is the code the line leaves.
   int Exec(const std::string& line) {
-    const engine::TScriptLine parsed = engine::ParseScriptLine(line, false);
-    if (parsed.TooShort || parsed.PrefixSkip) return 0;
-    engine::TLineContext context = Context(parsed.Command, parsed.Args, line);
+    engine::TScriptAction action = engine::InterpretScriptLine(line, false);
+    if (action.Parsed.TooShort || action.Parsed.PrefixSkip) return 0;
+    engine::TLineContext context = Context(action.Parsed.Command, std::move(action.Action), line);
     ResultCode = engine::rcInProgress;
     const engine::TStepResult result = engine::RunCommand(context);
     if (result.Code != engine::rcInProgress) ResultCode = result.Code;
