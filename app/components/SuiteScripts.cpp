@@ -1,6 +1,7 @@
 #include "app/components/SuiteScripts.h"
 
-#include "foundation/StrLib.h"
+#include <variant>
+
 #include "engine/ScriptText.h"
 #include "foundation/StrLib.h"
 #include "resources/TextIds.h"
@@ -354,10 +355,9 @@ std::vector<TSuiteFile> SuitePackageFiles() {
 bool IsSystem64File(std::string_view FileName) {
   for (const TComponentUnit* unit : SuiteComponents())
     for (std::string_view line : unit->Lines) {
-      const engine::TScriptLine parsed = engine::ParseScriptLine(line, false);
-      if (parsed.Command != engine::scCPY && parsed.Command != engine::scDLL) continue;
-      if (foundation::SameTextAscii(foundation::GetItem(1, parsed.Args, ' '), FileName) &&
-          foundation::DeleteItem(1, parsed.Args, ' ').starts_with("{System64}\\"))
+      const engine::TScriptAction action = engine::InterpretScriptLine(line, false);
+      const auto* copy = std::get_if<engine::TCopyAction>(&action.Action);
+      if (copy && foundation::SameTextAscii(copy->Source, FileName) && copy->Dest.starts_with("{System64}\\"))
         return true;
     }
   return false;
