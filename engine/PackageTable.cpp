@@ -28,6 +28,7 @@ bool TPackageTable::RegisterComponent(const std::vector<std::string>& Lines, con
     total_ += static_cast<std::uint32_t>(Sizes[i]);
   }
   lines_.insert(lines_.end(), Lines.begin(), Lines.end());
+  for (const std::string& line : Lines) actions_.push_back(InterpretScriptLine(line));
   return true;
 }
 

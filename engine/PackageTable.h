@@ -1,11 +1,14 @@
 // The package file table: which file of the package data file lies where. The package data file
 // has no header and no directory; the order of registration fixes its layout, each file's bytes
-// following the previous file's, and its length is the sum of the sizes.
+// following the previous file's, and its length is the sum of the sizes. With the script lines,
+// each read once into its typed action.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/ScriptText.h"
 
 namespace engine {
 
@@ -34,6 +37,8 @@ class TPackageTable {
   std::uint32_t Total() const { return total_; }
   // Every registered script line, in registration order; a line's index is its position here.
   const std::vector<std::string>& Lines() const { return lines_; }
+  // The line at Index as read once at registration.
+  const TScriptAction& Action(std::size_t Index) const { return actions_.at(Index); }
 
  private:
   std::vector<std::string> names_;
@@ -42,6 +47,7 @@ class TPackageTable {
   std::vector<bool> native_;
   std::uint32_t total_ = 0;
   std::vector<std::string> lines_;
+  std::vector<TScriptAction> actions_;
 };
 
 }  // namespace engine

@@ -200,7 +200,7 @@ TRunNotes TSetup::LineNotes(const std::string& Line) const {
                    Line.empty() ? JournalValueName(CmdID()) : Line);
 }
 
-bool TSetup::ExecuteLine(const std::string& Line) {
+bool TSetup::ExecuteLine() {
   TRunNotes notes = LineNotes();
   bool restartNeeded = false;
   neverReplaced_ = notes.TakeBack(restartNeeded);
@@ -209,7 +209,7 @@ bool TSetup::ExecuteLine(const std::string& Line) {
     std::vector<std::string>& list;
     ~TForget() { list.clear(); }
   } forget{neverReplaced_};
-  if (ExecuteCommand(Line).Ended) return false;
+  if (ExecuteAction(Package().Action(static_cast<std::size_t>(CmdID()))).Ended) return false;
   if (setupMode_ == smUninstalling) notes.RemoveCreated();
   return true;
 }

@@ -48,14 +48,15 @@ void TSetup::SetBuiltInMacros() {
 
 std::string TSetup::ScriptLogPath() { return GetInstallDir() + "Log.txt"; }
 
-TStepResult TSetup::ExecuteCommand(const std::string& Line) {
+TStepResult TSetup::ExecuteCommand(const std::string& Line) { return ExecuteAction(InterpretScriptLine(Line)); }
+
+TStepResult TSetup::ExecuteAction(const TScriptAction& Action) {
   if (logLevel_ >= llLines) {
     // Set for every line: a changed install folder moves the log.
     foundation::SetDebugFileName(ScriptLogPath());
-    foundation::WriteDebugStr(Line);
+    foundation::WriteDebugStr(Action.Line);
   }
-  TScriptAction action = InterpretScriptLine(Line, setupMode_ == smUpgrading);
-  const TScriptLine& line = action.Parsed;
+  const TScriptLine line = Action.In(setupMode_ == smUpgrading);
   if (line.TooShort || line.PrefixSkip) return {};
   if (line.HasPrefix) {
     if (!foundation::MatchesPatternList(installedVersion_, line.PrefixPatterns, false)) return {};
@@ -66,8 +67,8 @@ TStepResult TSetup::ExecuteCommand(const std::string& Line) {
   }
   if (!ConditionHolds(line, environment_.Version)) return {};
   ResultCode = rcInProgress;
-  TLineContext context = LineContext(line.Command, std::move(action.Action));
-  context.Line = std::move(action.Line);
+  TLineContext context = LineContext(line.Command, Action.Action);
+  context.Line = Action.Line;
   TStepResult result = RunCommand(context);
   // A failure was reported with its code already; a code the line leaves otherwise is set here.
   if (result.Code != rcInProgress) ResultCode = result.Code;

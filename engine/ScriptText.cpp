@@ -120,12 +120,20 @@ bool TryStrToInt(std::string_view Text, int& Value) {
   return true;
 }
 
-TScriptAction InterpretScriptLine(std::string_view Line, bool Upgrading) {
-  TScriptAction action{std::string(Line), ParseScriptLine(Line, Upgrading), TNoAction{}};
+TScriptAction InterpretScriptLine(std::string_view Line) {
+  const bool upgradeLine = !Line.empty() && Line[0] == '(';
+  TScriptAction action{std::string(Line), upgradeLine, ParseScriptLine(Line, upgradeLine), TNoAction{}};
   const TScriptLine& parsed = action.Parsed;
   if (!parsed.TooShort && !parsed.PrefixSkip && parsed.Command >= 0 && parsed.Command < scNone)
     action.Action = kScriptCommands[static_cast<std::size_t>(parsed.Command)].Interpret(parsed.Args);
   return action;
+}
+
+TScriptLine TScriptAction::In(bool Upgrading) const {
+  if (Parsed.TooShort || UpgradeLine == Upgrading) return Parsed;
+  TScriptLine skipped;
+  skipped.PrefixSkip = true;
+  return skipped;
 }
 
 TScriptLine ParseScriptLine(std::string_view Line, bool Upgrading) {

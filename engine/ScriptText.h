@@ -68,15 +68,27 @@ struct TScriptLine {
 // Parses Line as it runs in a run that is (Upgrading) or is not in upgrade mode.
 TScriptLine ParseScriptLine(std::string_view Line, bool Upgrading);
 
-// One script line interpreted once: the raw line (as the journal records it), its prefix,
-// condition and command, and its command's typed action (TNoAction for a line that does
-// nothing in such a run).
+// One script line interpreted once, for a run in any mode: the raw line (as the journal records
+// it), its prefix, condition and command, and its command's typed action (TNoAction for a line
+// that does nothing).
 struct TScriptAction {
   std::string Line;
-  TScriptLine Parsed;
+  // The line begins with "(", an upgrade prefix: it runs only in upgrade mode, and every other
+  // line only outside it.
+  bool UpgradeLine = false;
+  TScriptLine Parsed;  // as it runs in the mode it is for
   TCommandAction Action;
+
+  // The line as a run that is (Upgrading) or is not in upgrade mode takes it: ParseScriptLine's
+  // result.
+  TScriptLine In(bool Upgrading) const;
+  // Neither too short nor skipped by the prefix rules in such a run (its condition aside).
+  bool Runs(bool Upgrading) const {
+    const TScriptLine line = In(Upgrading);
+    return !line.TooShort && !line.PrefixSkip;
+  }
 };
-TScriptAction InterpretScriptLine(std::string_view Line, bool Upgrading);
+TScriptAction InterpretScriptLine(std::string_view Line);
 
 // True when the line's Windows-version condition lets it run on Version.
 bool ConditionHolds(const TScriptLine& Line, foundation::TWin32Version Version);

@@ -253,10 +253,12 @@ class TSetup : public classlib::TWinControl {
   bool SetMacro(const std::string& Name, const std::string& Value);
   // Line with every per-mode group and then every macro replaced.
   std::string ExpandMacros(const std::string& Line) const;
-  // Interprets one raw script line (CmdID already set) and runs its command's handler: the
-  // step result says whether a failed step ended the line (never when forced). A skipped line
-  // gives an empty result and leaves ResultCode as it was.
+  // Interprets one raw script line (CmdID already set) and runs it (ExecuteAction).
   TStepResult ExecuteCommand(const std::string& Line);
+  // Runs a script line read into its action: its prefix and condition, then its command's
+  // handler. The step result says whether a failed step ended the line (never when forced); a
+  // skipped line gives an empty result and leaves ResultCode as it was.
+  TStepResult ExecuteAction(const TScriptAction& Action);
   // Reports a failed step: log, ResultCode, OnError; then, unless forced, ends the line with
   // foundation::EAbort. For the event handlers, which a command calls in the middle of a step.
   void RaiseError(int Code, const std::string& CommandText);
@@ -386,8 +388,8 @@ class TSetup : public classlib::TWinControl {
   // A line of the script run: what an earlier attempt of it left is taken back first (and, when
   // the line is undone now, the operations its forward run left to the restart); undone, it also
   // removes the empty keys and folders it had created.
-  // False when a failed step ended the line.
-  bool ExecuteLine(const std::string& Line);
+  // The line at CmdID, as the package table read it; false when a failed step ended it.
+  bool ExecuteLine();
   // A rollback begins: it asks for no restart unless one of its own steps must wait for it; a
   // failing line that started it leaves nothing of its own behind.
   void RollbackBegins(bool LineFailed);

@@ -355,7 +355,8 @@ std::vector<TSuiteFile> SuitePackageFiles() {
 bool IsSystem64File(std::string_view FileName) {
   for (const TComponentUnit* unit : SuiteComponents())
     for (std::string_view line : unit->Lines) {
-      const engine::TScriptAction action = engine::InterpretScriptLine(line, false);
+      const engine::TScriptAction action = engine::InterpretScriptLine(line);
+      if (!action.Runs(false)) continue;
       const auto* copy = std::get_if<engine::TCopyAction>(&action.Action);
       if (copy && foundation::SameTextAscii(copy->Source, FileName) && copy->Dest.starts_with("{System64}\\"))
         return true;

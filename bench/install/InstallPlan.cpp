@@ -135,9 +135,8 @@ class TPlanBuilder {
   // One script line as the engine reads and runs it in this builder's mode; Index is its place
   // in the whole script. Made, when given, learns what an installing line makes.
   void Line(int Index, std::string_view Text, TMadeTracker* Made = nullptr) {
-    const engine::TScriptAction action = engine::InterpretScriptLine(Text, false);
-    const TScriptLine& line = action.Parsed;
-    if (line.TooShort || line.PrefixSkip || !engine::ConditionHolds(line, facts_.Version)) return;
+    const engine::TScriptAction action = engine::InterpretScriptLine(Text);
+    if (!action.Runs(false) || !engine::ConditionHolds(action.Parsed, facts_.Version)) return;
     line_ = action.Line;
     const std::size_t first = plan_.size();
     std::visit([this](const auto& Action) { Act(Action); }, action.Action);

@@ -14,13 +14,13 @@ using namespace engine;
 // folder and flag unexpanded, the others' argument text whole for their items to be taken after
 // expansion; ERR and unknown lines, and skipped ones, do nothing.
 TEST(CommandActions, EachLineIsInterpretedIntoItsCommandsAction) {
-  const TScriptAction copy = InterpretScriptLine("cpy:a.dll  {InstallDir}\\a b.dll \t", false);
+  const TScriptAction copy = InterpretScriptLine("cpy:a.dll  {InstallDir}\\a b.dll \t");
   EXPECT_EQ(copy.Line, "cpy:a.dll  {InstallDir}\\a b.dll \t");
   ASSERT_TRUE(std::holds_alternative<TCopyAction>(copy.Action));
   EXPECT_FALSE(std::get<TCopyAction>(copy.Action).Shared);
   EXPECT_EQ(std::get<TCopyAction>(copy.Action).Source, "a.dll");
   EXPECT_EQ(std::get<TCopyAction>(copy.Action).Dest, "{InstallDir}\\a b.dll");
-  EXPECT_TRUE(std::get<TCopyAction>(InterpretScriptLine("DLL:s.dll {System}\\s.dll", false).Action).Shared);
+  EXPECT_TRUE(std::get<TCopyAction>(InterpretScriptLine("DLL:s.dll {System}\\s.dll").Action).Shared);
 
   struct Case {
     const char* Line;
@@ -28,7 +28,7 @@ TEST(CommandActions, EachLineIsInterpretedIntoItsCommandsAction) {
   };
   for (const Case& c : {Case{"REG:HKEY_CURRENT_USER\\K,V,1,x", TRegistryOp::Write},
                         Case{"XRK:HKEY_CURRENT_USER\\K,V,1,x", TRegistryOp::DeleteKey}}) {
-    const TScriptAction action = InterpretScriptLine(c.Line, false);
+    const TScriptAction action = InterpretScriptLine(c.Line);
     ASSERT_TRUE(std::holds_alternative<TRegistryAction>(action.Action)) << c.Line;
     EXPECT_EQ(std::get<TRegistryAction>(action.Action).Op, c.Op) << c.Line;
     EXPECT_EQ(std::get<TRegistryAction>(action.Action).Text, "HKEY_CURRENT_USER\\K,V,1,x") << c.Line;
@@ -37,21 +37,24 @@ TEST(CommandActions, EachLineIsInterpretedIntoItsCommandsAction) {
   const TCommandAction value = kScriptCommands[scXRV].Interpret("HKEY_CURRENT_USER\\K,V");
   ASSERT_TRUE(std::holds_alternative<TRegistryAction>(value));
   EXPECT_EQ(std::get<TRegistryAction>(value).Op, TRegistryOp::DeleteValue);
-  EXPECT_TRUE(std::holds_alternative<TRunAction>(InterpretScriptLine("XRN:p.exe,0", false).Action));
-  EXPECT_EQ(std::get<TRunAction>(InterpretScriptLine("RUN:\"a b.exe\" /x,5,1", false).Action).Text,
+  EXPECT_TRUE(std::holds_alternative<TRunAction>(InterpretScriptLine("XRN:p.exe,0").Action));
+  EXPECT_EQ(std::get<TRunAction>(InterpretScriptLine("RUN:\"a b.exe\" /x,5,1").Action).Text,
             "\"a b.exe\" /x,5,1");
-  EXPECT_TRUE(
-      std::holds_alternative<TServiceAction>(InterpretScriptLine("SVC:s,d,16,3,1,p,,0", false).Action));
-  EXPECT_EQ(std::get<TStatusAction>(InterpretScriptLine("STS:{Foo}", false).Action).Text, "{Foo}");
+  EXPECT_TRUE(std::holds_alternative<TServiceAction>(InterpretScriptLine("SVC:s,d,16,3,1,p,,0").Action));
+  EXPECT_EQ(std::get<TStatusAction>(InterpretScriptLine("STS:{Foo}").Action).Text, "{Foo}");
   const TFolderAction folder =
-      std::get<TFolderAction>(InterpretScriptLine("DIR:{InstallDir}\\Help,F,F", false).Action);
+      std::get<TFolderAction>(InterpretScriptLine("DIR:{InstallDir}\\Help,F,F").Action);
   EXPECT_EQ(folder.Folder, "{InstallDir}\\Help");
   EXPECT_EQ(folder.Flag, "F");
-  EXPECT_EQ(std::get<TShortcutAction>(InterpretScriptLine("SCT:a,b,c", false).Action).Text, "a,b,c");
-  for (const char* nothing : {"ERR:x", "XYZ:a", "ab", "(5.*:1)CPY:a b"})
-    EXPECT_TRUE(std::holds_alternative<TNoAction>(InterpretScriptLine(nothing, false).Action)) << nothing;
-  EXPECT_TRUE(std::holds_alternative<TNoAction>(InterpretScriptLine("CPY:a b", true).Action));
-  EXPECT_TRUE(std::holds_alternative<TCopyAction>(InterpretScriptLine("(4.*:1)CPY:a b", true).Action));
+  EXPECT_EQ(std::get<TShortcutAction>(InterpretScriptLine("SCT:a,b,c").Action).Text, "a,b,c");
+  for (const char* nothing : {"ERR:x", "XYZ:a", "ab", "()CPY:a b"})
+    EXPECT_TRUE(std::holds_alternative<TNoAction>(InterpretScriptLine(nothing).Action)) << nothing;
+  // An upgrade line's action is read once as well; it runs only in upgrade mode.
+  const TScriptAction upgrade = InterpretScriptLine("(4.*:1)CPY:a b");
+  EXPECT_TRUE(std::holds_alternative<TCopyAction>(upgrade.Action));
+  EXPECT_TRUE(upgrade.Runs(true));
+  EXPECT_FALSE(upgrade.Runs(false));
+  EXPECT_FALSE(InterpretScriptLine("CPY:a b").Runs(true));
 }
 
 TEST(CommandActions, RunAndShortcutItemsAreTakenFromTheExpandedText) {

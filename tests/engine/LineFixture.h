@@ -116,8 +116,8 @@ class LineFixture {
   // Runs the command of one script line (no prefix, no condition) in the fixture's run; 0 when
   // no failure ended it, else the code it ended with. ResultCode is the code the line leaves.
   int Exec(const std::string& line) {
-    engine::TScriptAction action = engine::InterpretScriptLine(line, false);
-    if (action.Parsed.TooShort || action.Parsed.PrefixSkip) return 0;
+    engine::TScriptAction action = engine::InterpretScriptLine(line);
+    if (!action.Runs(false)) return 0;
     engine::TLineContext context = Context(action.Parsed.Command, std::move(action.Action), line);
     ResultCode = engine::rcInProgress;
     const engine::TStepResult result = engine::RunCommand(context);

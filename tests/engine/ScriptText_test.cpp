@@ -141,6 +141,20 @@ TEST(ScriptText, LineGrammarSelectsCommandConditionAndArguments) {
     const TScriptLine p = ParseScriptLine(c.line, c.upgrading);
     const bool runs = !p.TooShort && !p.PrefixSkip && ConditionHolds(p, c.windows);
     const std::string where = std::string(c.line) + (c.upgrading ? " (upgrading)" : "");
+    // The line read once for every mode is the line of this mode.
+    const TScriptAction once = InterpretScriptLine(c.line);
+    const TScriptLine q = once.In(c.upgrading);
+    EXPECT_EQ(q.TooShort, p.TooShort) << where;
+    EXPECT_EQ(q.PrefixSkip, p.PrefixSkip) << where;
+    EXPECT_EQ(once.Runs(c.upgrading), !p.TooShort && !p.PrefixSkip) << where;
+    if (!p.TooShort && !p.PrefixSkip) {
+      EXPECT_EQ(q.HasPrefix, p.HasPrefix) << where;
+      EXPECT_EQ(q.PrefixPatterns, p.PrefixPatterns) << where;
+      EXPECT_EQ(q.PrefixMode, p.PrefixMode) << where;
+      EXPECT_EQ(q.Command, p.Command) << where;
+      EXPECT_EQ(q.Args, p.Args) << where;
+      EXPECT_EQ(ConditionHolds(q, c.windows), ConditionHolds(p, c.windows)) << where;
+    }
     EXPECT_EQ(runs, c.runs) << where;
     if (!runs) continue;
     EXPECT_EQ(p.Command, c.command) << where;
