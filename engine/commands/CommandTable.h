@@ -123,11 +123,6 @@ constexpr bool EveryCommandButErrHasAHandler() {
 static_assert(NamesAreThreeCapitals());
 static_assert(OnlyTheValueDeletionRepeatsAName());
 static_assert(EveryCommandButErrHasAHandler());
-static_assert([] {
-  for (const auto& entry : kScriptCommands)
-    if (entry.Interpret == nullptr) return false;
-  return true;
-}());
 // The detail log's numbers of the commands stay those of the earlier releases.
 static_assert(scCPY == 0 && scRUN == 1 && scDLL == 2 && scSCT == 10 && scERR == 11 && scNone == 12);
 

@@ -177,6 +177,7 @@ TEST(ScriptText, CommandTableNamesSelectTheirEntries) {
   const int numbers[] = {scCPY, scRUN, scDLL, scREG, scXRN, scXRK, scXRV, scSVC, scSTS, scDIR, scSCT, scERR, scNone};
   for (int i = 0; i < static_cast<int>(std::size(numbers)); ++i) EXPECT_EQ(numbers[i], i);
   EXPECT_EQ(kScriptCommands[scERR].Handler, nullptr);
+  for (const auto& entry : kScriptCommands) EXPECT_NE(entry.Interpret, nullptr) << entry.Name;
 }
 
 TEST(ScriptText, UpgradePrefixGivesPatternsAndMode) {
