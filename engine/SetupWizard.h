@@ -270,19 +270,14 @@ class TSetup : public classlib::TWinControl {
   // --- Package files and the loader (PackageFiles.cpp) ---
   // Reserves the package buffer and starts the loader thread on the package data file.
   void StartLoader() { package_.StartLoader(dataFile_, environment_.ProgramDir); }
-  // Index of Name in the package file table (ignoring the case of A-Z); -1 when absent.
-  int IndexOfFile(const std::string& Name) const { return package_.Table().IndexOfFile(Name); }
   // Waits, dispatching messages, until Count bytes are loaded; false when the loader failed,
   // ended short of Count, or never started.
   bool WaitForData(std::uint32_t Count) { return package_.WaitForData(Count); }
-  // The loaded package bytes of file Index (valid once WaitForData covered them).
-  std::span<const std::byte> PackageFileData(int Index) const { return package_.FileData(Index); }
   // Writes Data to Dest through a new temporary file named after Temp, as a copy line does
   // (engine::WriteBufferToFile). Notes: unset, the notes of the line being executed.
   bool WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
                          const std::string& Temp, bool NativeSystemFolder = false,
                          TOwnershipNotes* Notes = nullptr);
-  const TLoadFileThread* Loader() const { return package_.Loader(); }
 
   // --- Operations of the script commands (engine/commands/) ---
   // Starts CmdLine as a RUN line does (engine::RunProgram), ResultCode rcRunWaiting while it
