@@ -42,7 +42,7 @@ bool TScriptRun::Run(const std::vector<std::string>& Lines, bool AutoRollback) {
     current_ = index;
     bool failed = false;
     try {
-      failed = !steps_.ExecuteLine(line);
+      failed = !steps_.ExecuteLine();
     } catch (...) {
       failed = true;  // an error of an event handler, or RaiseError's abort from one
     }
@@ -80,7 +80,7 @@ void TScriptRun::RollbackAll(const std::vector<std::string>& Lines) {
     steps_.SetMode(PartnerMode(runMode));
     current_ = index;
     try {
-      steps_.ExecuteLine(Lines[static_cast<std::size_t>(index)]);
+      steps_.ExecuteLine();
     } catch (...) {
       // Best effort: a step that cannot be undone is logged by the command; the rest goes on.
     }

@@ -1,3 +1,5 @@
+// The typed actions of the script commands, read from a line's argument text, and the items
+// of the run and shortcut lines read from their expanded text.
 #include "engine/commands/CommandActions.h"
 
 #include "engine/ScriptText.h"
