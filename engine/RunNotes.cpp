@@ -117,17 +117,9 @@ void TRunNotes::NoteFolders(const std::string& Folder) {
 
 void TRunNotes::NoteKeys(HKEY Root, const std::string& RootName, const std::string& Path) {
   std::vector<std::string> missing;
-  std::string prefix;
-  for (std::size_t start = 0; start < Path.size();) {
-    std::size_t end = Path.find('\\', start);
-    if (end == std::string::npos) end = Path.size();
-    if (end > start) {
-      if (!prefix.empty()) prefix += '\\';
-      prefix.append(Path, start, end - start);
-      // Once one level is missing, every level below it is too.
-      if (!missing.empty() || !foundation::RegKeyExists(Root, prefix)) missing.push_back(RootName + "\\" + prefix);
-    }
-    start = end + 1;
+  for (const std::string& level : KeyPathLevels(Path)) {
+    // Once one level is missing, every level below it is too.
+    if (!missing.empty() || !foundation::RegKeyExists(Root, level)) missing.push_back(RootName + "\\" + level);
   }
   AddCreated("keys", missing);
 }

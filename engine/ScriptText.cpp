@@ -120,6 +120,22 @@ bool TryStrToInt(std::string_view Text, int& Value) {
   return true;
 }
 
+std::vector<std::string> KeyPathLevels(std::string_view Path) {
+  std::vector<std::string> levels;
+  std::string prefix;
+  for (std::size_t start = 0; start < Path.size();) {
+    std::size_t end = Path.find('\\', start);
+    if (end == std::string_view::npos) end = Path.size();
+    if (end > start) {
+      if (!prefix.empty()) prefix += '\\';
+      prefix.append(Path.substr(start, end - start));
+      levels.push_back(prefix);
+    }
+    start = end + 1;
+  }
+  return levels;
+}
+
 TScriptAction InterpretScriptLine(std::string_view Line) {
   const bool upgradeLine = !Line.empty() && Line[0] == '(';
   TScriptAction action{std::string(Line), upgradeLine, ParseScriptLine(Line, upgradeLine), TNoAction{}};

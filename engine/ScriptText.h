@@ -117,6 +117,10 @@ struct TRegItems {
 };
 TRegItems RegLineItems(std::string_view Text);
 
+// The levels of a registry key path from the top ("a", "a\\b", "a\\b\\c" for "a\\b\\c"), empty
+// items left out: the keys a line makes, from the first level that is missing.
+std::vector<std::string> KeyPathLevels(std::string_view Path);
+
 // Path with the extension of its file name (from its last "." after the last "\" or ":")
 // replaced by Ext, or Ext appended when it has none.
 std::string ChangeFileExt(const std::string& Path, const std::string& Ext);

@@ -91,22 +91,14 @@ class TMadeTracker {
   }
 
   void Keys(int Line, const std::string& Root, const std::string& Path) {
-    std::string prefix;
     bool missing = false;
-    for (std::size_t start = 0; start < Path.size();) {
-      std::size_t end = Path.find('\\', start);
-      if (end == std::string::npos) end = Path.size();
-      if (end > start) {
-        if (!prefix.empty()) prefix += '\\';
-        prefix.append(Path, start, end - start);
-        const std::string id = Lower(Root + "\\" + prefix);
-        if (missing || (!made_.count(id) && !facts_.KeyExisted(Root, prefix))) {
-          missing = true;
-          made_.insert(id);
-          lines_[Line].Keys.emplace_back(Root, prefix);
-        }
+    for (const std::string& level : engine::KeyPathLevels(Path)) {
+      const std::string id = Lower(Root + "\\" + level);
+      if (missing || (!made_.count(id) && !facts_.KeyExisted(Root, level))) {
+        missing = true;
+        made_.insert(id);
+        lines_[Line].Keys.emplace_back(Root, level);
       }
-      start = end + 1;
     }
   }
 

@@ -162,6 +162,12 @@ TEST(ScriptText, LineGrammarSelectsCommandConditionAndArguments) {
   }
 }
 
+TEST(ScriptText, KeyPathLevelsRunFromTheTop) {
+  EXPECT_EQ(KeyPathLevels("SOFTWARE\\A\\B"), (std::vector<std::string>{"SOFTWARE", "SOFTWARE\\A", "SOFTWARE\\A\\B"}));
+  EXPECT_EQ(KeyPathLevels("\\A\\\\B\\"), (std::vector<std::string>{"A", "A\\B"}));
+  EXPECT_TRUE(KeyPathLevels("").empty());
+}
+
 // Every entry of the command table is selected by its name in any letter case, but the value
 // deletion, whose name the run entry before it takes; the numbers stay those the detail log
 // has always written.
