@@ -22,6 +22,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/components/SuiteScripts.h"
@@ -282,5 +283,33 @@ TEST_P(SuiteKillCase, RunAgainEndsAsTheUninterruptedRun) {
 
 INSTANTIATE_TEST_SUITE_P(Events, SuiteKillCase, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<TKillCase>& info) { return info.param.Name; });
+
+// Two silent setups started a moment apart, as a deployment script or an impatient double click
+// starts them: one installs, the other only brings the first one's window to the front and ends
+// with 0, and the prefix changes exactly as by the uninterrupted reference installation.
+class SuiteRace : public testing::TestWithParam<int> {};
+
+TEST_P(SuiteRace, TwoSetupsAtOnceInstallOnce) {
+  std::ifstream in(ReferencePath(kInstall), std::ios::binary);
+  ASSERT_TRUE(in) << "no reference at " << ReferencePath(kInstall);
+  const TState reference = prefixstate::FromText(std::string(std::istreambuf_iterator<char>(in), {}));
+  const TState before = CaptureState();
+  programrun::TRunResult first;
+  std::thread firstRun([&] { first = RunSetup(DistSetup(), "/s"); });
+  Sleep(static_cast<DWORD>(GetParam()));
+  programrun::TRunResult second = RunSetup(DistSetup(), "/s");
+  firstRun.join();
+  for (const programrun::TRunResult* run : {&first, &second}) {
+    ASSERT_TRUE(run->Ended);
+    EXPECT_EQ(static_cast<int>(run->ExitCode), 0);
+    EXPECT_TRUE(run->Boxes.empty()) << run->Boxes.front();
+  }
+  Restart();
+  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), RunToRun())),
+            prefixstate::Describe(reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(Apart, SuiteRace, testing::Values(0, 50, 200),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <future>
+#include <thread>
 #include <utility>
 
 #include "foundation/RegLib.h"
@@ -44,6 +46,58 @@ std::vector<DWORD> ProcessesNamed(const char* Name) {
   return ids;
 }
 
+// A window of another program the user was looking at, on a thread of its own that answers its
+// messages while the test waits for the setups.
+class TOtherWindow {
+ public:
+  TOtherWindow() {
+    std::promise<HWND> made;
+    std::future<HWND> window = made.get_future();
+    thread_ = std::thread([this, &made] {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = DefWindowProcA;
+      wc.hInstance = GetModuleHandleA(nullptr);
+      wc.lpszClassName = "SuiteRefusalsOtherWindow";
+      RegisterClassA(&wc);
+      thread_id_ = GetCurrentThreadId();
+      made.set_value(CreateWindowExA(0, wc.lpszClassName, "Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     0, 0, 800, 600, nullptr, nullptr, wc.hInstance, nullptr));
+      MSG msg;
+      while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    });
+    window_ = window.get();
+  }
+  TOtherWindow(const TOtherWindow&) = delete;
+  TOtherWindow& operator=(const TOtherWindow&) = delete;
+  ~TOtherWindow() {
+    PostMessageA(window_, WM_CLOSE, 0, 0);
+    PostThreadMessageA(thread_id_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND Handle() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+  DWORD thread_id_ = 0;
+  std::thread thread_;
+};
+
+// Upper lies above Lower among the top-level windows (read back from the window manager's order).
+bool Above(HWND Upper, HWND Lower) {
+  for (HWND w = GetWindow(Lower, GW_HWNDPREV); w != nullptr; w = GetWindow(w, GW_HWNDPREV))
+    if (w == Upper) return true;
+  return false;
+}
+
+// Waits (a few seconds at most) until Front is the foreground window and above Other.
+bool ComesToTheFront(HWND Front, HWND Other) {
+  for (int i = 0; i < 100; ++i) {
+    if (GetForegroundWindow() == Front && Above(Front, Other)) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 TEST(SuiteRefusals, AnInstalledVersionRefusesTheInstallationWithItsCode) {
   const std::string program = PrepareSource(kSource);
   ASSERT_EQ(static_cast<int>(RunSetup(program, "/s").ExitCode), 0);
@@ -61,6 +115,7 @@ TEST(SuiteRefusals, ASecondSetupBringsTheFirstToTheFrontAndEndsWithZero) {
   const prefixstate::TState before = Capture();
   programrun::TRunResult second;
   HWND first = nullptr;
+  bool covered = false, cameToTheFront = false;
   programrun::TRunOptions options;
   options.BoundMs = 60000;
   options.Step = [&](const PROCESS_INFORMATION& process) {
@@ -68,17 +123,24 @@ TEST(SuiteRefusals, ASecondSetupBringsTheFirstToTheFrontAndEndsWithZero) {
     const std::vector<HWND> windows = programrun::WindowsOf(process.dwProcessId, kWindowClass);
     if (windows.empty()) return;
     first = windows.front();
+    // The user has gone on to another program, whose window now covers the wizard.
+    TOtherWindow other;
+    SetForegroundWindow(other.Handle());
+    covered = ComesToTheFront(other.Handle(), first);
     programrun::TRunOptions bounded;
     bounded.BoundMs = 20000;
     second = RunSetup(program, "", bounded);
+    cameToTheFront = ComesToTheFront(first, other.Handle());
     // The first one's wizard is left as the user would: its Cancel button.
     if (HWND cancel = programrun::FindChildByText(first, "&Cancel")) PostMessageA(cancel, BM_CLICK, 0, 0);
   };
   const programrun::TRunResult run = RunSetup(program, "", options);
   ASSERT_TRUE(second.Started) << "the first setup never showed its window";
+  ASSERT_TRUE(covered) << "the other program's window never came above the wizard";
   EXPECT_TRUE(second.Ended);
   EXPECT_EQ(static_cast<int>(second.ExitCode), 0);
   EXPECT_TRUE(second.Boxes.empty());
+  EXPECT_TRUE(cameToTheFront) << "the second setup did not bring the first one's window to the front";
   EXPECT_TRUE(run.Ended);
   EXPECT_EQ(static_cast<int>(run.ExitCode), 0);
   ExpectUnchanged(before, "the two setups left at their first page");
