@@ -75,18 +75,18 @@ void BringRunningSetupToFront(HANDLE Mutex) {
   }
 }
 
-// Takes the single-setup mutex for the whole run (the process's end lets it go): false when
-// another setup holds it. That setup's window comes to the front then. A mutex left by a setup
-// that ended without letting it go (WAIT_ABANDONED) is this one's. Without a mutex the window
-// alone decides.
-bool TakeSingleInstance() {
+// True when another setup runs: it holds the single-setup mutex, and its window comes to the
+// front. Otherwise this setup takes the mutex for its whole run (the process's end lets it go);
+// a mutex left by a setup that ended without letting it go (WAIT_ABANDONED) is this one's.
+// Without a mutex the window alone decides.
+bool CheckSingleInstance() {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, kSingleSetupMutex);
-  if (mutex == nullptr) return !BringToFront();
+  if (mutex == nullptr) return BringToFront();
   const DWORD wait = WaitForSingleObject(mutex, 0);
-  if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return true;
+  if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return false;
   BringRunningSetupToFront(mutex);
   CloseHandle(mutex);
-  return false;
+  return true;
 }
 
 int RunSetup() {
@@ -104,7 +104,7 @@ int RunSetup() {
   units.Start(app::InitSecurityDescriptorLength);
   units.Start(app::RegisterNavUpdateMessage);
   // Before any window of this process exists, and before anything changes the system.
-  if (!TakeSingleInstance()) return 0;
+  if (CheckSingleInstance()) return 0;
 
   units.Start([] { CoInitialize(nullptr); }, CoUninitialize);
   std::unique_ptr<app::TfrmSetup> form = classlib::CreateForm<app::TfrmSetup>(nullptr);
