@@ -97,17 +97,20 @@ TEST_F(UninstallKeys, InstallationChecksInOrder) {
     std::vector<std::string> calls;
   };
   const std::string illegal = "Illegal signature: CustomRes.dll";
+  const std::vector<std::string> shown = {"verify", "log " + illegal, "error " + illegal + " / Installation"};
+  const std::vector<std::string> logged = {"verify", "log " + illegal};
   const Case cases[] = {
       {false, true, false, false, true, {"verify", "before-install"}},
-      {false, false, false, false, false, {"verify", "log " + illegal, "error " + illegal + " / Installation"}},
-      {false, false, true, false, false, {"verify", "log " + illegal, "error " + illegal + " / Installation"}},
+      {false, false, false, false, false, shown},
+      {false, false, true, false, false, shown},
       // Silent, the signature is checked as well; the refusal is logged, never shown.
-      {true, false, false, false, false, {"verify", "log " + illegal}},
-      {true, false, true, false, false, {"verify", "log " + illegal}},
+      {true, false, false, false, false, logged},
+      {true, false, true, false, false, logged},
       {true, true, false, false, true, {"verify", "before-install"}},
       {false, true, true, false, true, {"verify", "ask / Installation", "before-install"}},
       {false, true, true, true, false, {"verify", "ask / Installation", "start " + rundll}},
-      {true, true, true, false, true, {"verify", "ask / Installation", "before-install"}},  // asked when silent too
+      // The question is asked when silent too.
+      {true, true, true, false, true, {"verify", "ask / Installation", "before-install"}},
       {true, true, true, true, false, {"verify", "ask / Installation", "start " + rundll}},
   };
   for (const Case& c : cases) {

@@ -87,8 +87,8 @@ const std::vector<TBadInput>& Cases() {
        },
        -106, "", TUser::None, TOutcome::Unchanged},
       // The wizard, refused, ends with the start-up checks' code too.
-      {"PackageMissingAtTheWizard", "", [] { ASSERT_TRUE(DeleteFileA(Package().c_str())); }, -106, "Setup.bin",
-       TUser::GoesOn, TOutcome::Unchanged},
+      {"PackageMissingAtTheWizard", "", [] { ASSERT_TRUE(DeleteFileA(Package().c_str())); }, -106,
+       "Setup.bin", TUser::GoesOn, TOutcome::Unchanged},
       // No resource library: an interactive installation stops at the signature check, with the
       // code of a refused run.
       {"NoResourceLibraryAtTheWizard", "",

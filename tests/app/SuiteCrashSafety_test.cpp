@@ -341,6 +341,8 @@ TEST_P(SuiteRace, TwoSetupsAtOnceInstallOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Apart, SuiteRace, testing::Values(0, 50, 200),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "ms"; });
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "ms";
+                         });
 
 }  // namespace

@@ -180,7 +180,8 @@ void ExpectLibraryRefused(const std::string& Program, const std::string& Product
   ASSERT_TRUE(silent.Ended);
   EXPECT_EQ(static_cast<int>(silent.ExitCode), -106);
   EXPECT_TRUE(silent.Boxes.empty()) << silent.Boxes.front();
-  EXPECT_NE(ReadFileBytes(log).find(" ErrorEvent: -106-Illegal signature: CustomRes.dll\r\n"), std::string::npos)
+  EXPECT_NE(ReadFileBytes(log).find(" ErrorEvent: -106-Illegal signature: CustomRes.dll\r\n"),
+            std::string::npos)
       << ReadFileBytes(log);
   const programrun::TRunResult interactive = RunToBeRefused(Program, "");
   ASSERT_TRUE(interactive.Ended);
@@ -190,7 +191,8 @@ void ExpectLibraryRefused(const std::string& Program, const std::string& Product
   EXPECT_NE(interactive.Boxes[0].find("|Illegal signature: CustomRes.dll|"), std::string::npos)
       << interactive.Boxes[0];
   const prefixstate::TState changes = Differences(before, Capture(), logged);
-  EXPECT_TRUE(changes.empty()) << "the refused installations changed the prefix:\n" << prefixstate::Describe(changes);
+  EXPECT_TRUE(changes.empty()) << "the refused installations changed the prefix:\n"
+                               << prefixstate::Describe(changes);
 }
 
 // Writes Bytes as the distribution folder's resource library.
