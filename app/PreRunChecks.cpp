@@ -35,9 +35,10 @@ bool CheckInstallation(bool Silent, const TPreRunActions& Actions) {
 
 bool SetupBeforeExecute(int SetupMode, bool Silent, const TPreRunActions& Actions) {
   if (SetupMode == 0) return CheckInstallation(Silent, Actions);
-  // Nothing installed: an uninstallation has nothing to remove, and a repair would install the
-  // suite with the running program's folder (a download folder, a share) as its install folder.
-  if ((SetupMode == 1 || SetupMode == 3) && !Actions.ProductInstalled())
+  // Nothing installed: an uninstallation has nothing to remove, and a repair or an upgrade
+  // ("/g") would install the suite, or its uninstall entry, with the running program's folder (a
+  // download folder, a share) as its install folder.
+  if (SetupMode >= 1 && SetupMode <= 3 && !Actions.ProductInstalled())
     return Refuse(Silent, Actions, Actions.LoadText(IDS_NO_INSTALL_INFO), Actions.ProductName);
   if (SetupMode == 1) {
     try {

@@ -1,7 +1,7 @@
 // The checks before the wizard's first page (the main form's OnBeforeExecute handler): when
 // installing, the signature of the suite's resource library and the question about older editions;
-// when uninstalling or repairing, that the product is installed; when uninstalling, the setup's
-// access to the protected per-user data file.
+// when uninstalling, upgrading or repairing, that the product is installed; when uninstalling, the
+// setup's access to the protected per-user data file.
 #pragma once
 #ifdef _WIN32
 #include <functional>
@@ -37,10 +37,11 @@ struct TPreRunActions {
 // The fixed message of a failed signature check, English in every language.
 inline constexpr char kIllegalSignatureText[] = "Illegal signature: CustomRes.dll";
 
-// OnBeforeExecute's CanExec for a run in SetupMode (0 installing, 1 uninstalling, 3 repairing,
-// other modes pass without a check). Installing: a resource library whose signature does not hold
-// refuses the run, silent or not; then CheckOtherVersions decides. Uninstalling and repairing:
-// refused when the product is not installed (nothing to remove; a repair would install it).
+// OnBeforeExecute's CanExec for a run in SetupMode (0 installing, 1 uninstalling, 2 upgrading,
+// 3 repairing; mode 4 passes without a check). Installing: a resource library whose signature
+// does not hold refuses the run, silent or not; then CheckOtherVersions decides. Uninstalling,
+// upgrading and repairing: refused when the product is not installed (nothing to remove; an
+// upgrade or a repair would install it where the running program lies).
 // Uninstalling: then the access step, whose exceptions are swallowed. A refusal is logged and,
 // unless Silent, shown (kIllegalSignatureText; IDS_NO_INSTALL_INFO).
 bool SetupBeforeExecute(int SetupMode, bool Silent, const TPreRunActions& Actions);

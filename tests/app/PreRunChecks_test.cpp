@@ -126,17 +126,17 @@ TEST_F(UninstallKeys, InstallationChecksInOrder) {
 
 TEST_F(UninstallKeys, OtherModesCheckNothingAndUninstallingAsksForAccess) {
   Plant("LTX820 Utility");
-  for (int mode : {2, 4}) {
+  Recorder wizard;
+  wizard.signatureHolds = false;
+  wizard.installed = false;
+  EXPECT_TRUE(app::SetupBeforeExecute(4, false, wizard.Actions()));
+  EXPECT_TRUE(wizard.calls.empty());
+  for (int mode : {2, 3}) {
     Recorder r;
     r.signatureHolds = false;
-    r.installed = false;
     EXPECT_TRUE(app::SetupBeforeExecute(mode, false, r.Actions())) << mode;
-    EXPECT_TRUE(r.calls.empty()) << mode;
+    EXPECT_EQ(r.calls, std::vector<std::string>{"installed?"}) << mode;
   }
-  Recorder repair;
-  repair.signatureHolds = false;
-  EXPECT_TRUE(app::SetupBeforeExecute(3, false, repair.Actions()));
-  EXPECT_EQ(repair.calls, std::vector<std::string>{"installed?"});
   for (bool raises : {false, true}) {
     Recorder r;
     r.signatureHolds = false;
@@ -146,10 +146,10 @@ TEST_F(UninstallKeys, OtherModesCheckNothingAndUninstallingAsksForAccess) {
   }
 }
 
-// Nothing installed: uninstalling and repairing are refused before anything is done (the access
-// step included), logged, and shown unless silent.
-TEST(PreRunChecks, UninstallingOrRepairingWhatIsNotInstalledIsRefused) {
-  for (int mode : {1, 3}) {
+// Nothing installed: uninstalling, upgrading and repairing are refused before anything is done
+// (the access step included), logged, and shown unless silent.
+TEST(PreRunChecks, UninstallingUpgradingOrRepairingWhatIsNotInstalledIsRefused) {
+  for (int mode : {1, 2, 3}) {
     for (bool silent : {false, true}) {
       Recorder r;
       r.installed = false;

@@ -226,13 +226,14 @@ TEST(SuiteRefusals, ADamagedResourceLibraryStopsTheInstallationSilentOrNot) {
   }
 }
 
-// With nothing installed, an uninstallation or a repair is refused and changes nothing: silent
-// with its code alone, at the wizard with the message that no installation was found and the same
-// code (a repair would otherwise install the suite with the distribution folder as its folder).
+// With nothing installed, an uninstallation, an upgrade or a repair is refused and changes
+// nothing: silent with its code alone, at the wizard with the message that no installation was
+// found and the same code (a repair would otherwise install the suite, an upgrade its uninstall
+// entry, with the distribution folder as the install folder).
 TEST(SuiteRefusals, NothingInstalledUninstallingOrRepairingChangesNothing) {
   const std::string program = PrepareSource(kSource);
   const prefixstate::TState before = Capture();
-  for (const char* args : {"/u /s", "/m /s", "/u", "/m"}) {
+  for (const char* args : {"/u /s", "/m /s", "/g /s", "/u", "/m", "/g"}) {
     SCOPED_TRACE(args);
     const programrun::TRunResult run = RunToBeRefused(program, args);
     ASSERT_TRUE(run.Ended);
