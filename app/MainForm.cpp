@@ -9,7 +9,11 @@
 #include "devices/AES1610.h"
 #include "devices/AES1610PBA.h"
 #include "engine/EngineTexts.h"
+#include "engine/Journal.h"
+#include "engine/ResultCodes.h"
 #include "engine/wizard/SetupForm.h"
+#include "foundation/DebugLib.h"
+#include "foundation/RegLib.h"
 #include "foundation/WizardButtonStyle.h"
 
 namespace app {
@@ -46,6 +50,9 @@ void RegisterSuiteComponents(engine::TSetup& Setup) {
         RegisterHelpComponent2, RegisterSKAPIComponent, RegisterTPMComponent})
     registration(Setup);  // refused only for a file name registered twice, which no table has
 }
+
+// A refused run's exit code: its ResultCode, never 0.
+int RefusalCode(int ResultCode) { return ResultCode != engine::rcSuccess ? ResultCode : engine::rcNotRun; }
 
 }  // namespace
 
@@ -91,6 +98,17 @@ TfrmSetup::TfrmSetup(classlib::TComponent* Owner) : TfrmBaseForm(Owner, true) {
   PreRunActions.AllowSetupAccessToUserData = AllowSetupAccessToUserData;
   PreRunActions.BeforeInstall = FPDriverBeforeInstall;
   PreRunActions.LoadText = engine::LoadEngineText;
+  PreRunActions.ProductInstalled = [this] {
+    return !foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty() ||
+           engine::journal::KeyExists(setup->SetupLogPath());
+  };
+  PreRunActions.LogRefusal = [this](const std::string& Text) {
+    if (setup->LogLevel() < engine::llLines) return;
+    // As the engine logs a failure: the code the refused run ends with, and why.
+    foundation::SetDebugFileName(setup->ScriptLogPath());
+    foundation::WriteDebugStr("ErrorEvent: " + std::to_string(engine::rcNotRun) + "-" + Text);
+  };
+  PreRunActions.ProductName = ProductFullName();
 }
 
 void TfrmSetup::ReadFormResource() {
@@ -187,13 +205,14 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   for (classlib::TButton* button : {frame.btnBack, frame.btnNext, frame.btnCancel})
     foundation::StyleWizardButton(*button);
   try {
-    setup->Execute();
+    if (!setup->Execute()) LoopExitCode = RefusalCode(setup->ResultCode);
   } catch (const classlib::ECreateWindowError&) {
     ExitCode = setup->ResultCode;  // without its windows the run cannot begin, silent or not
     return;
   } catch (const std::exception& e) {
     // Reported as an error of the form's creation; a silent run shows nothing.
     if (!setup->IsSilent()) classlib::ShowMessageBox(e.what(), Caption(), MB_OK | MB_ICONSTOP);
+    LoopExitCode = RefusalCode(setup->ResultCode);
   }
   if (setup->IsSilent()) ExitCode = setup->ResultCode;
 }
