@@ -54,7 +54,7 @@ engine::TSetupProperties SetupFormProperties() {
   engine::TSetupProperties p;
   p.ModifyEnabled = true;
   p.RebootOption = engine::roDependOption;
-  p.AutoRoolback = true;  // the name is kept as published
+  p.AutoRoolback = true;  // the stored property's name, misspelt
   for (TWin32Version v : {wvWin2000P, wvWin2000S, wvWin2000A, wvWin2000D, wvWinXPH, wvWinXPP, wvWin2003S,
                           wvWin2003W, wvWin2003E, wvWin2003D, wvWinVista, wvWinXP64, wvWinVista64})
     p.AcceptOS.Include(v);

@@ -72,7 +72,7 @@ struct NavCase {
   int messages;
 };
 
-TEST(NavigationSettings, ThePartsCasesAgainstTheRegistryWithABroadcastListener) {
+TEST(NavigationSettings, EachKindAgainstTheRegistryWithABroadcastListener) {
   Listener listener;
   ASSERT_NE(listener.window(), nullptr);
   app::RegisterNavUpdateMessage();

@@ -186,8 +186,8 @@ std::string AppData() {
   return folder;
 }
 
-// What stays after an uninstallation on purpose: what the Parts leave, what the test itself made in
-// the suite's place, and what the stand-ins record.
+// What stays after an uninstallation on purpose: what the clean-up and the scripts leave, what the
+// test itself made in the suite's place, and what the stand-ins record.
 prefixstate::TAllowList UninstallRemainder() {
   return {
       {"reg HKU\\*\\Software\\Microsoft\\Internet Explorer*",

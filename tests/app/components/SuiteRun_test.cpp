@@ -82,8 +82,8 @@ void RunWhole(TSetup& Setup) {
   Setup.FrameBtnClick(&Setup, engine::bsFinish, "Finish", target);
 }
 
-// What an installation and its uninstallation leave in the prefix, by the scripts as published
-// and the engine as it stands, each with its reason ("*" also stands for the 32-bit registry view
+// What an installation and its uninstallation leave in the prefix, by the scripts as the suite's
+// tables give them and the engine as it stands, each with its reason ("*" also stands for the 32-bit registry view
 // of a 64-bit prefix). The list is exact: an entry that no longer stays, or one more, fails.
 const prefixstate::TAllowList& ExpectedRemainder() {
   static const prefixstate::TAllowList list = {
