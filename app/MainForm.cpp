@@ -38,13 +38,10 @@ classlib::TFont SuiteFont(bool Bold) {
   return font;
 }
 
-// The ten registrations in the order that fixes the script order and the layout of "Setup.bin".
+// The units in the order that fixes the script order and the layout of "Setup.bin".
 void RegisterSuiteComponents(engine::TSetup& Setup) {
-  for (bool (*registration)(engine::TSetup&) :
-       {RegisterFPDriverComponent, RegisterVovSysComponent, RegisterVovSysComponent2,
-        RegisterCompPtcComponent, RegisterPwdBankComponent, RegisterFPLaunchComponent, RegisterHelpComponent,
-        RegisterHelpComponent2, RegisterSKAPIComponent, RegisterTPMComponent})
-    registration(Setup);  // refused only for a file name registered twice, which no table has
+  for (const TComponentUnit* unit : SuiteComponents())
+    RegisterComponentUnit(Setup, *unit);  // refused only for a file name registered twice, which no table has
 }
 
 }  // namespace

@@ -337,12 +337,17 @@ constexpr std::array<TSuiteFile, 1> kTPMSetupLibFiles{{
 constexpr TComponentUnit TPMSetupLib{"TPMSetupLib", {}, kTPMSetupLibLines, kTPMSetupLibFiles};
 // clang-format on
 
-const std::array<const TComponentUnit*, kSuiteComponentCount>& SuiteComponents() {
-  static constexpr std::array<const TComponentUnit*, kSuiteComponentCount> kUnits{
-      &FPDriverSetupLib, &VovSysSetupLib, &VovSysSetupLib2, &CompPtcSetupLib, &PwdBankSetupLib,
-      &FPLaunchSetupLib, &HelpSetupLib,   &HelpSetupLib2,   &SKAPISetupLib,   &TPMSetupLib};
-  return kUnits;
+namespace {
+
+constexpr std::uint64_t SumOfFileSizes() {
+  std::uint64_t sum = 0;
+  for (const TComponentUnit* unit : kSuiteComponents)
+    for (const TSuiteFile& file : unit->Files) sum += static_cast<std::uint64_t>(file.Size);
+  return sum;
 }
+static_assert(SumOfFileSizes() == kSuitePackageSize, "kSuitePackageSize is not the sum of the file tables");
+
+}  // namespace
 
 std::vector<TSuiteFile> SuitePackageFiles() {
   std::vector<TSuiteFile> files;

@@ -200,18 +200,11 @@ TEST_F(StatusHooks, UninstallingEndsTheSuitesRunningPrograms) {
 
   auto installing = Setup({});
   auto uninstalling = Setup({"/u"});
-  auto allHooks = [&](TSetup& setup, int mode, const std::string& status) {
-    app::FPDriverStatus(mode, status);
-    app::CompPtcStatus(setup, mode, status);
-    app::PwdBankStatus(mode, status);
-    app::FPLaunchStatus(mode, status);
-    app::VovSysStatus(setup, mode, status);
-  };
-  allHooks(*uninstalling, 1, "{INSTALLDrivers}");
-  allHooks(*installing, 0, std::string(app::kStatusUninstallPwdBank));
-  allHooks(*installing, 0, std::string(app::kStatusUninstallFPLaunch));
-  allHooks(*installing, 0, std::string(app::kStatusInstallVovSys));
-  allHooks(*uninstalling, 1, "{uninstallpwdbankfpap}");
+  app::RunStatusHooks(*uninstalling, "{INSTALLDrivers}");
+  app::RunStatusHooks(*installing, std::string(app::kStatusUninstallPwdBank));
+  app::RunStatusHooks(*installing, std::string(app::kStatusUninstallFPLaunch));
+  app::RunStatusHooks(*installing, std::string(app::kStatusInstallVovSys));
+  app::RunStatusHooks(*uninstalling, "{uninstallpwdbankfpap}");
   for (const auto& [name, program] : programs) EXPECT_TRUE(program.Running()) << name;
 
   app::PwdBankStatus(1, std::string(app::kStatusUninstallPwdBank));

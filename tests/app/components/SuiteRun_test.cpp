@@ -50,20 +50,10 @@ std::unique_ptr<TSetup> SuiteSetup(std::vector<std::string> Args, const std::str
   properties.ProductFolder = app::ProductFullName();
   properties.ProductDisplayName = "Ysel Palvenor fingerprint solution";
   setup->ReadProperties(properties);
-  for (bool (*registration)(TSetup&) :
-       {app::RegisterFPDriverComponent, app::RegisterVovSysComponent, app::RegisterVovSysComponent2,
-        app::RegisterCompPtcComponent, app::RegisterPwdBankComponent, app::RegisterFPLaunchComponent,
-        app::RegisterHelpComponent, app::RegisterHelpComponent2, app::RegisterSKAPIComponent,
-        app::RegisterTPMComponent})
-    EXPECT_TRUE(registration(*setup));
+  for (const app::TComponentUnit* unit : app::SuiteComponents()) EXPECT_TRUE(app::RegisterComponentUnit(*setup, *unit));
   TSetup* self = setup.get();
   setup->OnGetStatus = [self](foundation::TObject*, int, std::string& Status) {
-    const int mode = self->SetupMode();
-    app::FPDriverStatus(mode, Status);
-    app::CompPtcStatus(*self, mode, Status);
-    app::PwdBankStatus(mode, Status);
-    app::FPLaunchStatus(mode, Status);
-    app::VovSysStatus(*self, mode, Status);
+    app::RunStatusHooks(*self, Status);
     Status.clear();
   };
   setup->IsNativeSystemFile = [](const std::string& Name) { return app::IsSystem64File(Name); };
