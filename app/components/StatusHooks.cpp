@@ -121,11 +121,14 @@ TStatusHook StatusHookOf(const TComponentUnit& Unit) {
     TStatusHook Hook;
   };
   static constexpr TUnitHook kHooks[] = {
-      {&FPDriverSetupLib, [](engine::TSetup&, int Mode, const std::string& Status) { FPDriverStatus(Mode, Status); }},
+      {&FPDriverSetupLib,
+       [](engine::TSetup&, int Mode, const std::string& Status) { FPDriverStatus(Mode, Status); }},
       {&VovSysSetupLib, VovSysStatus},
       {&CompPtcSetupLib, CompPtcStatus},
-      {&PwdBankSetupLib, [](engine::TSetup&, int Mode, const std::string& Status) { PwdBankStatus(Mode, Status); }},
-      {&FPLaunchSetupLib, [](engine::TSetup&, int Mode, const std::string& Status) { FPLaunchStatus(Mode, Status); }},
+      {&PwdBankSetupLib,
+       [](engine::TSetup&, int Mode, const std::string& Status) { PwdBankStatus(Mode, Status); }},
+      {&FPLaunchSetupLib,
+       [](engine::TSetup&, int Mode, const std::string& Status) { FPLaunchStatus(Mode, Status); }},
   };
   for (const TUnitHook& entry : kHooks)
     if (entry.Unit == &Unit) return entry.Hook;

@@ -56,10 +56,9 @@ extern const TComponentUnit TPMSetupLib;
 
 // The ten units in registration order: the order of the script lines and of the files in
 // "Setup.bin". The one list of the units: the program registers them from it.
-inline constexpr std::array kSuiteComponents{&FPDriverSetupLib, &VovSysSetupLib, &VovSysSetupLib2,
-                                             &CompPtcSetupLib,  &PwdBankSetupLib, &FPLaunchSetupLib,
-                                             &HelpSetupLib,     &HelpSetupLib2,   &SKAPISetupLib,
-                                             &TPMSetupLib};
+inline constexpr std::array kSuiteComponents{
+    &FPDriverSetupLib, &VovSysSetupLib, &VovSysSetupLib2, &CompPtcSetupLib, &PwdBankSetupLib,
+    &FPLaunchSetupLib, &HelpSetupLib,   &HelpSetupLib2,   &SKAPISetupLib,   &TPMSetupLib};
 inline constexpr int kSuiteComponentCount = static_cast<int>(kSuiteComponents.size());
 constexpr const std::array<const TComponentUnit*, kSuiteComponentCount>& SuiteComponents() {
   return kSuiteComponents;

@@ -178,12 +178,14 @@ TEST_F(SuiteInstall, OverTheUsersNavigationModeTheScriptsValueStays) {
   std::set<std::string> changed;
   for (const auto& [entry, change] : Differences(before_, after_, {})) {
     std::string lower = entry;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const std::string::size_type at = lower.find("\\authentec\\at75\\navigation : ");
-    if (lower.rfind("reg hku\\", 0) == 0 && at != std::string::npos) changed.insert(entry.substr(entry.rfind(' ') + 1));
+    if (lower.rfind("reg hku\\", 0) == 0 && at != std::string::npos)
+      changed.insert(entry.substr(entry.rfind(' ') + 1));
   }
-  EXPECT_EQ(changed, (std::set<std::string>{"\"KeyRepeatDelay\"", "\"MotionSensitivity\"", "\"NavSecondMode\"",
-                                            "\"NavigationMode\""}));
+  EXPECT_EQ(changed, (std::set<std::string>{"\"KeyRepeatDelay\"", "\"MotionSensitivity\"",
+                                            "\"NavSecondMode\"", "\"NavigationMode\""}));
 }
 
 // Writes Text into a new file at Path, making its folders.

@@ -208,8 +208,8 @@ TEST_F(RunNotes, RollbackLeavesAFileTheUserKept) {
 TEST_F(RunNotes, UndoingALineOfTwoBranchesRemovesTheirCommonFolder) {
   MakeProduct({}, {});
   const std::string created = engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0");
-  engine::TRunNotes notes(engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling), created,
-                          "000004");
+  engine::TRunNotes notes(engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling),
+                          created, "000004");
   for (const char* branch : {"shared\\first\\deeper", "shared\\second"}) {
     notes.NoteFolders(Path(branch));
     ASSERT_TRUE(foundation::ForceDirectories(Path(branch))) << branch;

@@ -107,7 +107,8 @@ TEST(StringTables, SuiteTextsOfAPairAreEachTheirOwn) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
     std::string language, id, word;
-    ASSERT_TRUE(std::getline(fields, language, '\t') && std::getline(fields, id, '\t') && std::getline(fields, word))
+    ASSERT_TRUE(std::getline(fields, language, '\t') && std::getline(fields, id, '\t') &&
+                std::getline(fields, word))
         << line;
     SCOPED_TRACE(language + " " + id + " \"" + word + "\"");
     ASSERT_TRUE(byLanguage.count(language)) << "no such language";
@@ -120,7 +121,8 @@ TEST(StringTables, SuiteTextsOfAPairAreEachTheirOwn) {
   }
   // Every language has its word for every text of the glossary.
   for (const auto& [language, table] : byLanguage)
-    for (const auto& [id, ids] : pairs) EXPECT_TRUE(covered.count(language + " " + id)) << language << " " << id;
+    for (const auto& [id, ids] : pairs)
+      EXPECT_TRUE(covered.count(language + " " + id)) << language << " " << id;
 }
 
 class StringTableRules : public ::testing::Test {

@@ -224,7 +224,6 @@ TEST_F(StatusHooks, UninstallingEndsTheSuitesRunningPrograms) {
   }
 }
 
-
 // The tray wizard runs from the install folder: when the hook returns, its process is gone and
 // the script's next line can delete its file at once.
 TEST_F(StatusHooks, TheEndedTrayWizardsFileCanBeDeletedAtOnce) {
@@ -232,7 +231,8 @@ TEST_F(StatusHooks, TheEndedTrayWizardsFileCanBeDeletedAtOnce) {
   ASSERT_TRUE(CopyFileA(Standin("VovWzd.exe").c_str(), file.c_str(), FALSE));
   Program wizard = StartProgram(file);
   ASSERT_TRUE(wizard.process);
-  ASSERT_TRUE(WaitUntil([] { return static_cast<bool>(foundation::FindProcessByName(app::kVovWzdProcessName)); }));
+  ASSERT_TRUE(
+      WaitUntil([] { return static_cast<bool>(foundation::FindProcessByName(app::kVovWzdProcessName)); }));
   auto uninstalling = Setup({"/u"});
   app::VovSysStatus(*uninstalling, 1, std::string(app::kStatusInstallVovSys));
   EXPECT_FALSE(wizard.Running());

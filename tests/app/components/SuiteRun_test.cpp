@@ -50,7 +50,8 @@ std::unique_ptr<TSetup> SuiteSetup(std::vector<std::string> Args, const std::str
   properties.ProductFolder = app::ProductFullName();
   properties.ProductDisplayName = "Ysel Palvenor fingerprint solution";
   setup->ReadProperties(properties);
-  for (const app::TComponentUnit* unit : app::SuiteComponents()) EXPECT_TRUE(app::RegisterComponentUnit(*setup, *unit));
+  for (const app::TComponentUnit* unit : app::SuiteComponents())
+    EXPECT_TRUE(app::RegisterComponentUnit(*setup, *unit));
   TSetup* self = setup.get();
   setup->OnGetStatus = [self](foundation::TObject*, int, std::string& Status) {
     app::RunStatusHooks(*self, Status);
@@ -73,8 +74,8 @@ void RunWhole(TSetup& Setup) {
 }
 
 // What an installation and its uninstallation leave in the prefix, by the scripts as the suite's
-// tables give them and the engine as it stands, each with its reason ("*" also stands for the 32-bit registry view
-// of a 64-bit prefix). The list is exact: an entry that no longer stays, or one more, fails.
+// tables give them and the engine as it stands, each with its reason ("*" also stands for the 32-bit registry
+// view of a 64-bit prefix). The list is exact: an entry that no longer stays, or one more, fails.
 const prefixstate::TAllowList& ExpectedRemainder() {
   static const prefixstate::TAllowList list = {
       {"file C:\\SuiteStandinRuns.log", "the stand-in programs' log of their starts (checked above)"},

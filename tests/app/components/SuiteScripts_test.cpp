@@ -70,6 +70,7 @@ TEST(SuiteScripts, PackageLayoutFollowsRegistrationOrder) {
 // wrong file would cut two files of a real package at the wrong places, with the unit totals and
 // the package size still right.
 TEST(SuiteScripts, EveryFileHasItsOwnSize) {
+  // clang-format off
   const app::TSuiteFile expected[] = {
       // driver
       {"ATSC70PBA.dll", 208'896}, {"VIZudOda.exe", 1'146'880}, {"DemoAPI.dll", 708'096}, {"INT15.dll", 81'920},
@@ -93,6 +94,7 @@ TEST(SuiteScripts, EveryFileHasItsOwnSize) {
       {"SCryptAPI.dll", 114'688}, {"SCryptAPI_64.dll", 119'296}, {"SKSVC.exe", 2'873'344},
       {"SKX5KAPI.dll", 114'688}, {"SKX5KAPI_64.dll", 131'072}, {"tpmsvr.exe", 151'552},
   };
+  // clang-format on
   const std::vector<app::TSuiteFile> files = app::SuitePackageFiles();
   ASSERT_EQ(files.size(), std::size(expected));
   for (std::size_t i = 0; i < files.size(); ++i) {
