@@ -42,13 +42,10 @@ classlib::TFont SuiteFont(bool Bold) {
   return font;
 }
 
-// The ten registrations in the order that fixes the script order and the layout of "Setup.bin".
+// The units in the order that fixes the script order and the layout of "Setup.bin".
 void RegisterSuiteComponents(engine::TSetup& Setup) {
-  for (bool (*registration)(engine::TSetup&) :
-       {RegisterFPDriverComponent, RegisterVovSysComponent, RegisterVovSysComponent2,
-        RegisterCompPtcComponent, RegisterPwdBankComponent, RegisterFPLaunchComponent, RegisterHelpComponent,
-        RegisterHelpComponent2, RegisterSKAPIComponent, RegisterTPMComponent})
-    registration(Setup);  // refused only for a file name registered twice, which no table has
+  for (const TComponentUnit* unit : SuiteComponents())
+    RegisterComponentUnit(Setup, *unit);  // refused only for a file name registered twice, which no table has
 }
 
 // A refused run's exit code: its ResultCode, never 0.
@@ -61,7 +58,7 @@ engine::TSetupProperties SetupFormProperties() {
   engine::TSetupProperties p;
   p.ModifyEnabled = true;
   p.RebootOption = engine::roDependOption;
-  p.AutoRoolback = true;  // the name is kept as published
+  p.AutoRoolback = true;  // the stored property's name, misspelt
   for (TWin32Version v : {wvWin2000P, wvWin2000S, wvWin2000A, wvWin2000D, wvWinXPH, wvWinXPP, wvWin2003S,
                           wvWin2003W, wvWin2003E, wvWin2003D, wvWinVista, wvWinXP64, wvWinVista64})
     p.AcceptOS.Include(v);
