@@ -46,11 +46,46 @@ class TUnitSequence {
   std::vector<std::function<void()>> ends_;
 };
 
-// When a setup runs already, brings its window to the front: true then.
-bool CheckSingleInstance() {
+// The one setup that runs owns this mutex, in the global namespace: the installation is the
+// machine's, whichever session starts a second setup.
+constexpr char kSingleSetupMutex[] = "Global\\TfrmSetupSenkora KX5100";
+// How long a second setup waits for the running one's window, which a setup started a moment
+// earlier has not made yet.
+constexpr DWORD kFirstWindowWaitMs = 10000;
+constexpr DWORD kFirstWindowPollMs = 50;
+
+// Brings the running setup's window to the front: true when there is one.
+bool BringToFront() {
   HWND running = FindWindowA(app::kSetupWindowClass, nullptr);
   if (running == nullptr) return false;
   SetForegroundWindow(running);
+  return true;
+}
+
+// Brings the running setup's window to the front once it exists; gives up after the wait, or
+// when the running setup ends first (the mutex comes free).
+void BringRunningSetupToFront(HANDLE Mutex) {
+  for (DWORD waited = 0; waited < kFirstWindowWaitMs; waited += kFirstWindowPollMs) {
+    if (BringToFront()) return;
+    const DWORD wait = WaitForSingleObject(Mutex, kFirstWindowPollMs);
+    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) {
+      ReleaseMutex(Mutex);
+      return;
+    }
+  }
+}
+
+// True when another setup runs: it holds the single-setup mutex, and its window comes to the
+// front. Otherwise this setup takes the mutex for its whole run (the process's end lets it go);
+// a mutex left by a setup that ended without letting it go (WAIT_ABANDONED) is this one's.
+// Without a mutex the window alone decides.
+bool CheckSingleInstance() {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, kSingleSetupMutex);
+  if (mutex == nullptr) return BringToFront();
+  const DWORD wait = WaitForSingleObject(mutex, 0);
+  if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return false;
+  BringRunningSetupToFront(mutex);
+  CloseHandle(mutex);
   return true;
 }
 
@@ -68,7 +103,8 @@ int RunSetup() {
   units.Start(signature::RegisterRSAAlgorithms, signature::FreeCryptixRegistries);
   units.Start(app::InitSecurityDescriptorLength);
   units.Start(app::RegisterNavUpdateMessage);
-  if (CheckSingleInstance()) return 0;  // before any window of this process exists
+  // Before any window of this process exists, and before anything changes the system.
+  if (CheckSingleInstance()) return 0;
 
   units.Start([] { CoInitialize(nullptr); }, CoUninitialize);
   std::unique_ptr<app::TfrmSetup> form = classlib::CreateForm<app::TfrmSetup>(nullptr);
@@ -80,7 +116,7 @@ int RunSetup() {
     return engine::rcNotRun;  // without its windows the run cannot go on
   }
   classlib::Application().Run();
-  return 0;
+  return form->LoopExitCode;
 }
 
 }  // namespace

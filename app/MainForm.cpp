@@ -8,7 +8,11 @@
 #include "devices/AES1610.h"
 #include "devices/AES1610PBA.h"
 #include "engine/EngineTexts.h"
+#include "engine/Journal.h"
+#include "engine/ResultCodes.h"
 #include "engine/wizard/SetupForm.h"
+#include "foundation/DebugLib.h"
+#include "foundation/RegLib.h"
 #include "foundation/WizardButtonStyle.h"
 
 namespace app {
@@ -37,14 +41,14 @@ classlib::TFont SuiteFont(bool Bold) {
   return font;
 }
 
-// The ten registrations in the order that fixes the script order and the layout of "Setup.bin".
+// The units in the order that fixes the script order and the layout of "Setup.bin".
 void RegisterSuiteComponents(engine::TSetup& Setup) {
-  for (bool (*registration)(engine::TSetup&) :
-       {RegisterFPDriverComponent, RegisterVovSysComponent, RegisterVovSysComponent2,
-        RegisterCompPtcComponent, RegisterPwdBankComponent, RegisterFPLaunchComponent, RegisterHelpComponent,
-        RegisterHelpComponent2, RegisterSKAPIComponent, RegisterTPMComponent})
-    registration(Setup);  // refused only for a file name registered twice, which no table has
+  for (const TComponentUnit* unit : SuiteComponents())
+    RegisterComponentUnit(Setup, *unit);  // refused only for a file name registered twice, which no table has
 }
+
+// A refused run's exit code: its ResultCode, never 0.
+int RefusalCode(int ResultCode) { return ResultCode != engine::rcSuccess ? ResultCode : engine::rcNotRun; }
 
 }  // namespace
 
@@ -53,7 +57,7 @@ engine::TSetupProperties SetupFormProperties() {
   engine::TSetupProperties p;
   p.ModifyEnabled = true;
   p.RebootOption = engine::roDependOption;
-  p.AutoRoolback = true;  // the name is kept as published
+  p.AutoRoolback = true;  // the stored property's name, misspelt
   for (TWin32Version v : {wvWin2000P, wvWin2000S, wvWin2000A, wvWin2000D, wvWinXPH, wvWinXPP, wvWin2003S,
                           wvWin2003W, wvWin2003E, wvWin2003D, wvWinVista, wvWinXP64, wvWinVista64})
     p.AcceptOS.Include(v);
@@ -90,6 +94,17 @@ TfrmSetup::TfrmSetup(classlib::TComponent* Owner) : TfrmBaseForm(Owner, true) {
   PreRunActions.AllowSetupAccessToUserData = AllowSetupAccessToUserData;
   PreRunActions.BeforeInstall = FPDriverBeforeInstall;
   PreRunActions.LoadText = engine::LoadEngineText;
+  PreRunActions.ProductInstalled = [this] {
+    return !foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty() ||
+           engine::journal::KeyExists(setup->SetupLogPath());
+  };
+  PreRunActions.LogRefusal = [this](const std::string& Text) {
+    if (setup->LogLevel() < engine::llLines) return;
+    // As the engine logs a failure: the code the refused run ends with, and why.
+    foundation::SetDebugFileName(setup->ScriptLogPath());
+    foundation::WriteDebugStr("ErrorEvent: " + std::to_string(engine::rcNotRun) + "-" + Text);
+  };
+  PreRunActions.ProductName = ProductFullName();
 }
 
 void TfrmSetup::ReadFormResource() {
@@ -186,13 +201,14 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   for (classlib::TButton* button : {frame.btnBack, frame.btnNext, frame.btnCancel})
     foundation::StyleWizardButton(*button);
   try {
-    setup->Execute();
+    if (!setup->Execute()) LoopExitCode = RefusalCode(setup->ResultCode);
   } catch (const classlib::ECreateWindowError&) {
     ExitCode = setup->ResultCode;  // without its windows the run cannot begin, silent or not
     return;
   } catch (const std::exception& e) {
     // Reported as an error of the form's creation; a silent run shows nothing.
     if (!setup->IsSilent()) classlib::ShowMessageBox(e.what(), Caption(), MB_OK | MB_ICONSTOP);
+    LoopExitCode = RefusalCode(setup->ResultCode);
   }
   if (setup->IsSilent()) ExitCode = setup->ResultCode;
 }

@@ -41,6 +41,10 @@ class TfrmSetup : public TfrmBaseForm {
   // Set when the run has ended inside FormCreate (a silent run, or one without its windows): the
   // process's exit code. The program then tears its units down and ends with it.
   std::optional<int> ExitCode;
+  // The exit code once the wizard's message loop has ended: 0, or, for a run the engine refused
+  // to start (its checks, the pre-run checks, a missing package data file), the refusal's
+  // non-zero ResultCode, so that a caller never takes a refusal for success.
+  int LoopExitCode = 0;
   // What the pre-run checks reach outside themselves; bound to the real ones by the constructor.
   TPreRunActions PreRunActions;
 

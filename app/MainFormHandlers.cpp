@@ -79,12 +79,7 @@ void TfrmSetup::SetupBtnClick(TObject*, engine::TButtonStatus, const std::string
 void TfrmSetup::SetupBeforeCopy(TObject*, int, std::string&, bool& CanExec) { CanExec = true; }
 
 void TfrmSetup::SetupGetStatus(TObject*, int, std::string& Status) {
-  const int mode = setup->SetupMode();
-  FPDriverStatus(mode, Status);
-  CompPtcStatus(*setup, mode, Status);
-  PwdBankStatus(mode, Status);
-  FPLaunchStatus(mode, Status);
-  VovSysStatus(*setup, mode, Status);
+  RunStatusHooks(*setup, Status);
   Status.clear();  // the hooks did the work: the wizard shows no text for these lines
 }
 

@@ -15,11 +15,17 @@ namespace {
 
 constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
+// Refuses the run: noted in the script log, and shown unless silent.
+bool Refuse(bool Silent, const TPreRunActions& Actions, const std::string& Text, const std::string& Caption) {
+  Actions.LogRefusal(Text);
+  if (!Silent) Actions.ShowError(Text, Caption);
+  return false;
+}
+
 bool CheckInstallation(bool Silent, const TPreRunActions& Actions) {
-  if (!Silent && !Actions.VerifyResourceLibrary()) {
-    Actions.ShowError(kIllegalSignatureText, Actions.LoadText(IDS_INSTALLATION));
-    return false;
-  }
+  // Silent runs too: a deployment script is where nobody would see an unchecked library installed.
+  if (!Actions.VerifyResourceLibrary())
+    return Refuse(Silent, Actions, kIllegalSignatureText, Actions.LoadText(IDS_INSTALLATION));
   if (!CheckOtherVersions(Actions)) return false;
   Actions.BeforeInstall();  // it allows every run
   return true;
@@ -29,6 +35,11 @@ bool CheckInstallation(bool Silent, const TPreRunActions& Actions) {
 
 bool SetupBeforeExecute(int SetupMode, bool Silent, const TPreRunActions& Actions) {
   if (SetupMode == 0) return CheckInstallation(Silent, Actions);
+  // Nothing installed: an uninstallation has nothing to remove, and a repair or an upgrade
+  // ("/g") would install the suite, or its uninstall entry, with the running program's folder (a
+  // download folder, a share) as its install folder.
+  if (SetupMode >= 1 && SetupMode <= 3 && !Actions.ProductInstalled())
+    return Refuse(Silent, Actions, Actions.LoadText(IDS_NO_INSTALL_INFO), Actions.ProductName);
   if (SetupMode == 1) {
     try {
       Actions.AllowSetupAccessToUserData();

@@ -1,6 +1,7 @@
 // The checks before the wizard's first page (the main form's OnBeforeExecute handler): when
 // installing, the signature of the suite's resource library and the question about older editions;
-// when uninstalling, the setup's access to the protected per-user data file.
+// when uninstalling, upgrading or repairing, that the product is installed; when uninstalling, the
+// setup's access to the protected per-user data file.
 #pragma once
 #ifdef _WIN32
 #include <functional>
@@ -25,15 +26,24 @@ struct TPreRunActions {
   std::function<bool()> BeforeInstall;
   // A text of the program's string tables by id.
   std::function<std::string(int Id)> LoadText;
+  // The product is installed, or an interrupted run of the current mode is there to resume.
+  std::function<bool()> ProductInstalled;
+  // Notes why the run was refused in the script log, when one is kept ("/l", "/e").
+  std::function<void(const std::string& Text)> LogRefusal;
+  // The caption of the refusal messages that name no other.
+  std::string ProductName;
 };
 
 // The fixed message of a failed signature check, English in every language.
 inline constexpr char kIllegalSignatureText[] = "Illegal signature: CustomRes.dll";
 
-// OnBeforeExecute's CanExec for a run in SetupMode (0 installing, 1 uninstalling, other modes pass
-// without a check). Installing: unless Silent, a resource library whose signature does not hold
-// shows kIllegalSignatureText and refuses the run; then CheckOtherVersions decides. Uninstalling:
-// the access step, whose exceptions are swallowed.
+// OnBeforeExecute's CanExec for a run in SetupMode (0 installing, 1 uninstalling, 2 upgrading,
+// 3 repairing; mode 4 passes without a check). Installing: a resource library whose signature
+// does not hold refuses the run, silent or not; then CheckOtherVersions decides. Uninstalling,
+// upgrading and repairing: refused when the product is not installed (nothing to remove; an
+// upgrade or a repair would install it where the running program lies).
+// Uninstalling: then the access step, whose exceptions are swallowed. A refusal is logged and,
+// unless Silent, shown (kIllegalSignatureText; IDS_NO_INSTALL_INFO).
 bool SetupBeforeExecute(int SetupMode, bool Silent, const TPreRunActions& Actions);
 
 // True when the installation may go on: no older edition is installed, or the user answers No to

@@ -46,6 +46,15 @@ bool ReadWhole(HANDLE file, std::vector<std::byte>& block) {
   return true;
 }
 
+// True when Program is the program that the uninstall entry under EntryKey starts ("\"path\" /u"):
+// the copy the installation made of itself.
+bool StartedByUninstallEntry(const std::string& Program, const std::string& EntryKey) {
+  const std::string command = foundation::ReadRegString(HKEY_LOCAL_MACHINE, EntryKey, "UninstallString", "");
+  if (command.size() < 2 || command.front() != '"') return false;
+  const std::size_t end = command.find('"', 1);
+  return end != std::string::npos && lstrcmpiA(command.substr(1, end - 1).c_str(), Program.c_str()) == 0;
+}
+
 }  // namespace
 
 InstallRunCalls SystemInstallRunCalls() { return {SystemDiskFreeSpace, SystemMessageBox}; }
@@ -187,10 +196,18 @@ bool TSetup::RemoveInstalled() {
   const std::string& program = environment_.ProgramPath;
   progress_->SetProgressMax(Package().Total() + static_cast<std::uint32_t>(GetFileSizeByName(program)));
   if (!RunScript() || RollbackState() != rsNone) return false;
+  // The install folder of a removal is the running program's folder. Only when the running
+  // program is the installed copy there are the files beside it the installation's copies: any
+  // other copy (a distribution folder's, run to finish a removal whose installed copy is gone
+  // already) keeps itself, its package data file and its folders.
   const std::string dir = GetInstallDir() + "\\";
-  RemoveFile(dir + dataFile_);
-  RemoveProgramCopy(dir + foundation::FileNamePart(program));
-  RemoveFolders(foundation::FolderPart(program), 2);
+  const std::string copy = dir + foundation::FileNamePart(program);
+  if (lstrcmpiA(copy.c_str(), program.c_str()) == 0 &&
+      StartedByUninstallEntry(program, kUninstallRoot + GetUninstallKeyName())) {
+    RemoveFile(dir + dataFile_);
+    RemoveProgramCopy(copy);
+    RemoveFolders(foundation::FolderPart(program), 2);
+  }
   // Folders that the copies of the install made, once empty.
   LineNotes(kCopiedMark).RemoveCreated();
   return true;

@@ -219,7 +219,7 @@ bool MoveKey(std::string_view KeyPath, std::string_view NewKey) {
     return false;
   if (disposition != REG_CREATED_NEW_KEY) return false;
   if (!CopyTree(from.get(), to.get())) {
-    // Half a copy would be read as a second journal: drop it and keep the original.
+    // Half a copy would be read as a second journal: drop it and keep the journal where it was.
     foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, NewKey);
     return false;
   }

@@ -15,16 +15,16 @@ enum TResultCode : int {
   rcRunWaiting = -102,         // a RUN or XRN line is waiting for its program
   rcInProgress = -103,         // a run or a line is in progress; a failure without a code of its own leaves it
   rcNoServiceManager = -104,   // an SVC line cannot open the service control manager
-  // -105 has two meanings, as published: an SVC line cannot create, open or delete its service
-  // (or its numbers are not integers), and SetMacro received a malformed name.
+  // -105 has two meanings, as callers of the engine know it: an SVC line cannot create, open or
+  // delete its service (or its numbers are not integers), and SetMacro received a malformed name.
   rcServiceFailed = -105,
   rcBadMacroName = -105,
   // OnBeforeExecute refused the run, or the run was rolled back; also a run whose windows
   // cannot be made.
   rcNotRun = -106,
   rcMacroExists = -107,        // SetMacro: the name is in the table already
-  // -108 has two meanings, as published: SetMacro found the table full, and the install
-  // folder's drive has not enough free space.
+  // -108 has two meanings, as callers of the engine know it: SetMacro found the table full, and the
+  // install folder's drive has not enough free space.
   rcMacroTableFull = -108,
   rcDiskFull = -108,
   rcProgramCopyFailed = -109,  // the setup program cannot be opened, read or copied into the install folder

@@ -114,7 +114,7 @@ class TSetup : public classlib::TWinControl {
   std::string SetupLogPath() const;
   TRebootOption RebootOption() const { return rebootOption_; }
   void SetRebootOption(TRebootOption Value) { rebootOption_ = Value; }
-  bool AutoRoolback() const { return autoRoolback_; }  // the name is kept as published
+  bool AutoRoolback() const { return autoRoolback_; }  // the stored property's name, misspelt
   void SetAutoRoolback(bool Value) { autoRoolback_ = Value; }
   foundation::TWinVersionSet AcceptOS() const { return acceptOS_; }
   void SetAcceptOS(foundation::TWinVersionSet Value) { acceptOS_ = Value; }
@@ -178,7 +178,7 @@ class TSetup : public classlib::TWinControl {
   // The frame's restart flag.
   bool Reboot() const;
   void SetReboot(bool Value);
-  // The name is kept as published.
+  // The stored property's name, misspelt.
   const std::string& CompatableVersion() const { return compatableVersion_; }
   void SetCompatableVersion(std::string Value) { compatableVersion_ = std::move(Value); }
   // Kept in the frame, which fires it to fill the licence text.

@@ -11,7 +11,7 @@ namespace foundation {
 
 namespace {
 
-// The texts end at their first zero byte, as the zero-terminated buffers of the original did.
+// The texts end at their first zero byte: names and patterns are zero-terminated texts.
 std::string_view UpToZero(std::string_view s) { return s.substr(0, s.find('\0')); }
 
 std::string UpperAscii(std::string_view s) {

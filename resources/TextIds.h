@@ -7,7 +7,7 @@
 #define IDS_STARTING_SERVICE 1021      // "Starting service..."
 #define IDS_STOPPING_SERVICE 1022      // "Stopping service..."
 #define IDS_UNINSTALLING 1023          // "Uninstalling"
-#define IDS_UNSUPPORTED_OS 1024        // "Unsupported Operation System" (kept as published)
+#define IDS_UNSUPPORTED_OS 1024        // "Unsupported Operation System" (the wording users know)
 #define IDS_OVERWRITE_NEWER 1025       // "Destination file is the latest version. Do you want to overwrite? "
 #define IDS_COPYING_FILE 1026          // "Copying file: "
 #define IDS_DELETING_FILE 1027         // "Deleting file: "

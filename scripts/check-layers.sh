@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Checks that the includes between the top-level folders run one way: fails on a cycle in the
-# folder graph (folder A includes "B/..." makes an edge from A to B), on a file outside tests/
-# that includes a test header, and on an engine file outside TSetup's surface that includes a
-# wizard header. Prints the folders bottom to top when all is well.
+# Checks the includes between the top-level folders against the layer list of the README's
+# Layout section (folder A includes "B/..." makes an edge from A to B): a folder includes only
+# folders listed before it, folders marked "}" side by side include none of each other, and no
+# folder of the list includes one beside the product (tests/, oracles/, bench/). Fails also on a
+# cycle among the folders beside the product, on a top-level folder with sources that is neither
+# listed nor beside the product, and on an engine file outside TSetup's surface that includes a
+# wizard header. Prints the layers bottom to top when all is well.
 #   scripts/check-layers.sh [source root]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 # The sources of the tree, without build folders and hidden ones.
-sources() { find "$1" -mindepth 1 \( -name 'build*' -o -name '.*' \) -prune -o -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.rc' \) -print; }
+sources() { find "$1" -mindepth 1 \( -name 'build*' -o -name '.*' \) -prune -o -type f \( -name '*.h' -o -name '*.c' -o -name '*.cpp' -o -name '*.rc' \) -print; }
 folders=$(sources . | cut -d/ -f2 | grep -v '\.' | sort -u)
 edges=""
 for folder in $folders; do
@@ -19,12 +22,42 @@ for folder in $folders; do
   done
 done
 
-status=0
-if grep -E '^[^ ]+ tests$' <<<"$edges" | grep -v '^tests ' >/dev/null; then
-  echo "check-layers: only tests/ may include test headers; these folders do:" >&2
-  grep -E ' tests$' <<<"$edges" | grep -v '^tests ' | cut -d' ' -f1 >&2
-  status=1
+# The layer list: "    name/   text", one line a folder, bottom first; consecutive lines marked
+# "}" share one layer. Gives "folder rank" lines.
+ranks=$(awk '/^## /{inside = ($0 == "## Layout"); next}
+             inside && match($0, /^    [a-z_]+\//) {
+               name = substr($0, 5, RLENGTH - 5); marked = ($0 ~ /}[[:space:]]*$/)
+               if (!(marked && previous)) rank++
+               previous = marked; print name, rank }' README.md)
+if [ -z "$ranks" ]; then
+  echo "check-layers: README.md has no layer list under \"## Layout\"" >&2
+  exit 1
 fi
+beside="tests oracles bench"
+rank_of() { awk -v f="$1" '$1 == f {print $2}' <<<"$ranks"; }
+
+status=0
+for folder in $folders; do
+  if [ -z "$(rank_of "$folder")" ] && ! grep -qw "$folder" <<<"$beside"; then
+    echo "check-layers: $folder/ is neither in the README's layer list nor beside the product" >&2
+    status=1
+  fi
+done
+while read -r from to; do
+  [ -n "$from" ] || continue
+  from_rank=$(rank_of "$from") to_rank=$(rank_of "$to")
+  [ -n "$from_rank" ] || continue  # beside the product: checked for cycles below
+  if [ -z "$to_rank" ]; then
+    echo "check-layers: $from/ includes $to/, which is beside the product" >&2
+    status=1
+  elif [ "$to_rank" -eq "$from_rank" ]; then
+    echo "check-layers: $from/ includes $to/, which stands beside it in the layer list" >&2
+    status=1
+  elif [ "$to_rank" -gt "$from_rank" ]; then
+    echo "check-layers: $from/ includes $to/, which lies above it in the layer list" >&2
+    status=1
+  fi
+done <<<"$edges"
 # Inside the engine only TSetup's surface (SetupWizard*.cpp) and the wizard itself reach the
 # wizard frame: the script run, the commands, the loader and the install run report through
 # TSetupProgress.
@@ -35,15 +68,15 @@ if [ -n "$frame_users" ]; then
   echo "$frame_users" >&2
   status=1
 fi
-# tsort lists a folder before the folders it includes and reports every cycle it meets.
-if ! order=$(printf '%s' "$edges" | tsort 2>/tmp/check-layers.$$); then
+# tsort reports every cycle it meets, among the folders beside the product too.
+if ! printf '%s' "$edges" | tsort >/dev/null 2>/tmp/check-layers.$$; then
   echo "check-layers: the includes between top-level folders form a cycle:" >&2
   grep -v '^tsort: -: input contains a loop:$' /tmp/check-layers.$$ | sed 's/^tsort: /  /' >&2
   status=1
 fi
 rm -f /tmp/check-layers.$$
 if [ "$status" -eq 0 ]; then
-  echo "Layers, bottom to top (each includes only folders listed before it):"
-  tac <<<"$order" | sed 's/^/  /'
+  echo "Layers, bottom to top (each includes only layers listed before it):"
+  awk '{line[$2] = line[$2] (line[$2] == "" ? "" : " ") $1 "/"} END {for (r = 1; r in line; r++) print "  " line[r]}' <<<"$ranks"
 fi
 exit "$status"

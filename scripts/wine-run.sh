@@ -10,6 +10,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
+. "$here/../tests/support/prefix-state.sh"
 root=$(realpath -m "${SETUP_WINE_ROOT:-$PWD/wine}")
 kind=${SETUP_WINE_PREFIX:-win64}
 prefix=$root/$kind
@@ -22,9 +23,7 @@ esac
 
 if [ "${SETUP_WINE_CLONE:-0}" = 1 ]; then
   clone=$(mktemp -d "$root/clone-$kind.XXXXXX")
-  cp -al "$prefix/." "$clone/"
-  # Private registry files: wineserver rewrites them, and a hardlink would change the template.
-  for f in system.reg user.reg userdef.reg; do cp --remove-destination "$prefix/$f" "$clone/$f"; done
+  prefix_clone "$prefix" "$clone"
   [ -z "${SETUP_WINE_DRIVE_D:-}" ] || ln -sfn "$SETUP_WINE_DRIVE_D" "$clone/dosdevices/d:"
   export WINEPREFIX=$clone
   wineserver -p5 </dev/null >/dev/null 2>&1

@@ -10,16 +10,12 @@
 
 namespace app {
 
-namespace {
-
-bool RegisterUnit(engine::TSetup& Setup, const TComponentUnit& Unit) {
+bool RegisterComponentUnit(engine::TSetup& Setup, const TComponentUnit& Unit) {
   // A refused name is one an earlier unit set, with the same value: the refusal loses nothing.
   for (const TUnitMacro& macro : Unit.Macros) Setup.SetMacro(std::string(macro.Name), UnitMacroValue(macro));
   const TComponentTables tables = ComponentTables(Unit);
   return Setup.RegisterComponent(tables.Lines, tables.FileNames, tables.Sizes, tables.NativeFiles);
 }
-
-}  // namespace
 
 std::string UnitMacroValue(const TUnitMacro& Macro) {
   switch (Macro.Source) {
@@ -42,16 +38,5 @@ std::string UnitMacroValue(const TUnitMacro& Macro) {
   }
   return {};
 }
-
-bool RegisterFPDriverComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, FPDriverSetupLib); }
-bool RegisterVovSysComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, VovSysSetupLib); }
-bool RegisterVovSysComponent2(engine::TSetup& Setup) { return RegisterUnit(Setup, VovSysSetupLib2); }
-bool RegisterCompPtcComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, CompPtcSetupLib); }
-bool RegisterPwdBankComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, PwdBankSetupLib); }
-bool RegisterFPLaunchComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, FPLaunchSetupLib); }
-bool RegisterHelpComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, HelpSetupLib); }
-bool RegisterHelpComponent2(engine::TSetup& Setup) { return RegisterUnit(Setup, HelpSetupLib2); }
-bool RegisterSKAPIComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, SKAPISetupLib); }
-bool RegisterTPMComponent(engine::TSetup& Setup) { return RegisterUnit(Setup, TPMSetupLib); }
 
 }  // namespace app

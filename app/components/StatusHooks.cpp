@@ -115,4 +115,30 @@ void VovSysStatus(engine::TSetup& Setup, int Mode, const std::string& Status) {
 
 bool FPDriverBeforeInstall() { return true; }
 
+TStatusHook StatusHookOf(const TComponentUnit& Unit) {
+  struct TUnitHook {
+    const TComponentUnit* Unit;
+    TStatusHook Hook;
+  };
+  static constexpr TUnitHook kHooks[] = {
+      {&FPDriverSetupLib,
+       [](engine::TSetup&, int Mode, const std::string& Status) { FPDriverStatus(Mode, Status); }},
+      {&VovSysSetupLib, VovSysStatus},
+      {&CompPtcSetupLib, CompPtcStatus},
+      {&PwdBankSetupLib,
+       [](engine::TSetup&, int Mode, const std::string& Status) { PwdBankStatus(Mode, Status); }},
+      {&FPLaunchSetupLib,
+       [](engine::TSetup&, int Mode, const std::string& Status) { FPLaunchStatus(Mode, Status); }},
+  };
+  for (const TUnitHook& entry : kHooks)
+    if (entry.Unit == &Unit) return entry.Hook;
+  return nullptr;
+}
+
+void RunStatusHooks(engine::TSetup& Setup, const std::string& Status) {
+  const int mode = Setup.SetupMode();
+  for (const TComponentUnit* unit : SuiteComponents())
+    if (const TStatusHook hook = StatusHookOf(*unit)) hook(Setup, mode, Status);
+}
+
 }  // namespace app

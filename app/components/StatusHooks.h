@@ -1,14 +1,26 @@
-// The component units' status hooks: the main form hands every "STS:" line of the scripts to all
-// five, in the order below, with the installer's mode and the status text (compared exactly);
-// each acts only on its own text, in the modes given. Every failure inside a hook is silent: the
-// script run goes on. The units keep no state.
+// The component units' status hooks: the main form hands every "STS:" line of the scripts to the
+// hooks of the units that have one, in the units' order, with the installer's mode and the status
+// text (compared exactly); each acts only on its own text, in the modes given, so no hook sees
+// another's work. Every failure inside a hook is silent: the script run goes on. The units keep
+// no state.
 #pragma once
 #ifdef _WIN32
 #include <string>
 
+#include "app/components/SuiteScripts.h"
 #include "engine/SetupWizard.h"
 
 namespace app {
+
+// A unit's status hook, called with the installer, its mode and a status line's text.
+using TStatusHook = void (*)(engine::TSetup& Setup, int Mode, const std::string& Status);
+
+// The status hook of Unit; nullptr for a unit without one (five of the ten have one).
+TStatusHook StatusHookOf(const TComponentUnit& Unit);
+
+// Hands Status to the hook of each unit of SuiteComponents() that has one, in their order, with
+// the installer's mode.
+void RunStatusHooks(engine::TSetup& Setup, const std::string& Status);
 
 // The driver unit's hook: acts on nothing, not even its own "{INSTALLDrivers}".
 void FPDriverStatus(int Mode, const std::string& Status);

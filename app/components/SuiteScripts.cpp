@@ -18,7 +18,7 @@ constexpr TUnitMacro From(std::string_view Name, TMacroSource Source) { return {
 
 }  // namespace
 
-// The lines and file tables below are the suite's data exactly as published, including what looks
+// The lines and file tables below are the suite's data, kept exactly, including what looks
 // odd: the driver unit copies ATSC70PBA.dll both plainly and as a counted shared file, the file
 // table holds AFPUni.sys although no line installs it, the RunOnce value is named by the macro
 // {VovSysInitRegName} that no unit sets (so the name keeps its braces), the TPM line has no switch
@@ -26,7 +26,7 @@ constexpr TUnitMacro From(std::string_view Name, TMacroSource Source) { return {
 // help units run again over the first ones' results. Units that set a macro an earlier unit set
 // already give it the same value; the engine keeps the first.
 
-// One row per line, as the tables are published.
+// One row per line, as the suite's tables give them.
 // clang-format off
 
 // FPDriverSetupLib: the sensor vendor's navigation tool, pre-boot-authentication libraries and INT15
@@ -338,12 +338,17 @@ constexpr std::array<TSuiteFile, 1> kTPMSetupLibFiles{{
 constexpr TComponentUnit TPMSetupLib{"TPMSetupLib", {}, kTPMSetupLibLines, kTPMSetupLibFiles};
 // clang-format on
 
-const std::array<const TComponentUnit*, kSuiteComponentCount>& SuiteComponents() {
-  static constexpr std::array<const TComponentUnit*, kSuiteComponentCount> kUnits{
-      &FPDriverSetupLib, &VovSysSetupLib, &VovSysSetupLib2, &CompPtcSetupLib, &PwdBankSetupLib,
-      &FPLaunchSetupLib, &HelpSetupLib,   &HelpSetupLib2,   &SKAPISetupLib,   &TPMSetupLib};
-  return kUnits;
+namespace {
+
+constexpr std::uint64_t SumOfFileSizes() {
+  std::uint64_t sum = 0;
+  for (const TComponentUnit* unit : kSuiteComponents)
+    for (const TSuiteFile& file : unit->Files) sum += static_cast<std::uint64_t>(file.Size);
+  return sum;
 }
+static_assert(SumOfFileSizes() == kSuitePackageSize, "kSuitePackageSize is not the sum of the file tables");
+
+}  // namespace
 
 std::vector<TSuiteFile> SuitePackageFiles() {
   std::vector<TSuiteFile> files;

@@ -55,14 +55,20 @@ extern const TComponentUnit SKAPISetupLib;
 extern const TComponentUnit TPMSetupLib;
 
 // The ten units in registration order: the order of the script lines and of the files in
-// "Setup.bin".
-inline constexpr int kSuiteComponentCount = 10;
-const std::array<const TComponentUnit*, kSuiteComponentCount>& SuiteComponents();
+// "Setup.bin". The one list of the units: the program registers them from it.
+inline constexpr std::array kSuiteComponents{
+    &FPDriverSetupLib, &VovSysSetupLib, &VovSysSetupLib2, &CompPtcSetupLib, &PwdBankSetupLib,
+    &FPLaunchSetupLib, &HelpSetupLib,   &HelpSetupLib2,   &SKAPISetupLib,   &TPMSetupLib};
+inline constexpr int kSuiteComponentCount = static_cast<int>(kSuiteComponents.size());
+constexpr const std::array<const TComponentUnit*, kSuiteComponentCount>& SuiteComponents() {
+  return kSuiteComponents;
+}
 
 // Every file of the ten tables in package order: the layout of "Setup.bin".
 std::vector<TSuiteFile> SuitePackageFiles();
 
-// The exact size of "Setup.bin": the sum of all file sizes.
+// The exact size of "Setup.bin": the sum of all file sizes (checked against the tables when they
+// are compiled).
 inline constexpr std::uint32_t kSuitePackageSize = 54'758'315;
 
 // A unit's tables in the form TSetup.RegisterComponent takes them.

@@ -89,8 +89,8 @@ TEST_F(FileProtectorTest, OpensBothDevicesByTheSystemsNamesAndSendsNothing) {
   EXPECT_TRUE(driver.requests.empty());
 }
 
-// The Part's cases for the setup's two user-data operations, with an entry of another pattern and
-// one whose pattern differs only in letter case beside the data file's entry.
+// The setup's two user-data operations, each over the process lists a data file's entry can have, with an
+// entry of another pattern and one whose pattern differs only in letter case beside the data file's entry.
 TEST_F(FileProtectorTest, AllowAndRevokeEditOnlyTheDataFileEntrysProcessList) {
   const std::wstring program = ProgramFileName();
   const std::wstring pattern = DataFilePattern();

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "app/ProductConstants.h"
+#include "app/ProtectorPasswords.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/StdCtrls.h"
+#include "engine/ResultCodes.h"
 #include "engine/wizard/SetupForm.h"
+#include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
+#include "tests/app/AfpDriverFake.h"
 
 namespace {
 
@@ -123,6 +127,37 @@ TEST_F(MainForm, CopiesGoAheadAndStatusLinesShowNothing) {
   std::string target = "License";
   setup.OnBtnClick(&setup, engine::bsNext, "Welcome", target);
   EXPECT_EQ(target, "License");
+}
+
+// An error in an uninstallation takes back the data-file access that the run was given; an error
+// in any other mode leaves the file-protection driver's entries alone.
+TEST_F(MainForm, AnErrorTakesBackTheDataFileAccessOfAnUninstallationOnly) {
+  afptest::FakeDriver driver;
+  driver.ansiPassword = app::kProtectorDefaultPassword;
+  driver.unicodePassword = app::kSetupProtectionPassword;
+  wchar_t path[MAX_PATH];
+  const std::wstring module(path, GetModuleFileNameW(nullptr, path, MAX_PATH));
+  const std::wstring program = module.substr(module.rfind(L'\\') + 1);
+  const std::wstring dataFile = L"*\\" + foundation::AnsiToWide(app::AppDataSubPath()) + L"BioUser.ud5";
+  const afptest::FakeEntry other = afptest::Entry(1, L"C:\\Secret\\*", L"", L"*", program, 0, 2);
+  const afptest::FakeEntry data = afptest::Entry(7, dataFile, L"", L"*", L"FPLaunch.exe;" + program, 1, 9);
+  for (int mode : {engine::smInstalling, engine::smUpgrading, engine::smRepairing, engine::smUninstalling}) {
+    SCOPED_TRACE(mode);
+    driver.entries = {other, data};
+    driver.requests.clear();
+    setup.SetMode(mode);
+    setup.OnError(&setup, 3, mode, engine::rcCopyFailed);
+    ASSERT_EQ(driver.entries.size(), 2u);
+    EXPECT_EQ(driver.entries[0].string4, program);
+    if (mode == engine::smUninstalling) {
+      EXPECT_EQ(driver.entries[1].string4, L"FPLaunch.exe");
+    } else {
+      EXPECT_EQ(driver.entries[1].string4, L"FPLaunch.exe;" + program);
+      EXPECT_TRUE(driver.requests.empty()) << "the driver was asked";
+    }
+  }
+  EXPECT_FALSE(driver.committedOnce);
+  EXPECT_EQ(driver.violations, std::vector<std::string>{});
 }
 
 TEST_F(MainForm, TheWizardAsksForItsBannerOnly) {

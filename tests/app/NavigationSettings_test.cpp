@@ -72,13 +72,14 @@ struct NavCase {
   int messages;
 };
 
-TEST(NavigationSettings, ThePartsCasesAgainstTheRegistryWithABroadcastListener) {
+TEST(NavigationSettings, EachKindAgainstTheRegistryWithABroadcastListener) {
   Listener listener;
   ASSERT_NE(listener.window(), nullptr);
   app::RegisterNavUpdateMessage();
   ASSERT_NE(app::NavUpdateMessage(), 0u);
   // The key does not exist yet: the first write creates it, in the user's hive only.
   const std::string scrolling = kNav + "\\Scrolling mode";
+  const std::string tooLong(300, 'm');
   const NavCase cases[] = {
       {"mode, announced", 1, 0, true, "", true,
        {"+ key [32]HKCU\\Software\\Authentec", "+ key [32]HKCU\\Software\\Authentec\\AT75", "+ key " + kNav,
@@ -96,6 +97,8 @@ TEST(NavigationSettings, ThePartsCasesAgainstTheRegistryWithABroadcastListener) 
        1},
       {"second mode of a mode key that exists", 5, 2, false, "Scrolling mode", true,
        {"+ value " + scrolling + ",NavSecondMode = " + DwordText(2)}, 0},
+      // Longer than a key name may be: the user's write and the machine's both fail.
+      {"a mode neither hive takes, announced", 2, 7, true, tooLong.c_str(), false, {}, 0},
   };
   // The machine's hive is never written while the user's is writable.
   const testsupport::RegistrySnapshot machineBefore = testsupport::SnapMachineSoftware();

@@ -28,6 +28,7 @@ struct Recorder {
   bool signatureHolds = true;
   bool answerYes = false;
   bool accessRaises = false;
+  bool installed = true;
   std::vector<std::string> calls;
 
   app::TPreRunActions Actions() {
@@ -59,6 +60,12 @@ struct Recorder {
     a.LoadText = [](int id) {
       return id == 5071 ? std::string("Installation") : "text " + std::to_string(id);
     };
+    a.ProductInstalled = [this] {
+      calls.push_back("installed?");
+      return installed;
+    };
+    a.LogRefusal = [this](const std::string& text) { calls.push_back("log " + text); };
+    a.ProductName = "Product";
     return a;
   }
   std::string question;
@@ -89,20 +96,22 @@ TEST_F(UninstallKeys, InstallationChecksInOrder) {
     bool canExec;
     std::vector<std::string> calls;
   };
+  const std::string illegal = "Illegal signature: CustomRes.dll";
+  const std::vector<std::string> shown = {"verify", "log " + illegal, "error " + illegal + " / Installation"};
+  const std::vector<std::string> logged = {"verify", "log " + illegal};
   const Case cases[] = {
       {false, true, false, false, true, {"verify", "before-install"}},
-      {false,
-       false,
-       false,
-       false,
-       false,
-       {"verify", "error Illegal signature: CustomRes.dll / Installation"}},
-      {false, false, true, false, false, {"verify", "error Illegal signature: CustomRes.dll / Installation"}},
-      {true, false, false, false, true, {"before-install"}},  // silent: no signature check
+      {false, false, false, false, false, shown},
+      {false, false, true, false, false, shown},
+      // Silent, the signature is checked as well; the refusal is logged, never shown.
+      {true, false, false, false, false, logged},
+      {true, false, true, false, false, logged},
+      {true, true, false, false, true, {"verify", "before-install"}},
       {false, true, true, false, true, {"verify", "ask / Installation", "before-install"}},
       {false, true, true, true, false, {"verify", "ask / Installation", "start " + rundll}},
-      {true, true, true, false, true, {"ask / Installation", "before-install"}},  // asked when silent too
-      {true, true, true, true, false, {"ask / Installation", "start " + rundll}},
+      // The question is asked when silent too.
+      {true, true, true, false, true, {"verify", "ask / Installation", "before-install"}},
+      {true, true, true, true, false, {"verify", "ask / Installation", "start " + rundll}},
   };
   for (const Case& c : cases) {
     if (c.olderEdition) Plant("LTX820 Utility");
@@ -117,18 +126,38 @@ TEST_F(UninstallKeys, InstallationChecksInOrder) {
 
 TEST_F(UninstallKeys, OtherModesCheckNothingAndUninstallingAsksForAccess) {
   Plant("LTX820 Utility");
-  for (int mode : {2, 3, 4}) {
+  Recorder wizard;
+  wizard.signatureHolds = false;
+  wizard.installed = false;
+  EXPECT_TRUE(app::SetupBeforeExecute(4, false, wizard.Actions()));
+  EXPECT_TRUE(wizard.calls.empty());
+  for (int mode : {2, 3}) {
     Recorder r;
     r.signatureHolds = false;
     EXPECT_TRUE(app::SetupBeforeExecute(mode, false, r.Actions())) << mode;
-    EXPECT_TRUE(r.calls.empty()) << mode;
+    EXPECT_EQ(r.calls, std::vector<std::string>{"installed?"}) << mode;
   }
   for (bool raises : {false, true}) {
     Recorder r;
     r.signatureHolds = false;
     r.accessRaises = raises;
     EXPECT_TRUE(app::SetupBeforeExecute(1, false, r.Actions()));
-    EXPECT_EQ(r.calls, std::vector<std::string>{"allow"});
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"installed?", "allow"}));
+  }
+}
+
+// Nothing installed: uninstalling, upgrading and repairing are refused before anything is done
+// (the access step included), logged, and shown unless silent.
+TEST(PreRunChecks, UninstallingUpgradingOrRepairingWhatIsNotInstalledIsRefused) {
+  for (int mode : {1, 2, 3}) {
+    for (bool silent : {false, true}) {
+      Recorder r;
+      r.installed = false;
+      EXPECT_FALSE(app::SetupBeforeExecute(mode, silent, r.Actions())) << mode << silent;
+      std::vector<std::string> expected = {"installed?", "log text 1063"};
+      if (!silent) expected.push_back("error text 1063 / Product");
+      EXPECT_EQ(r.calls, expected) << mode << silent;
+    }
   }
 }
 

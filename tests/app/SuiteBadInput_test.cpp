@@ -86,11 +86,13 @@ const std::vector<TBadInput>& Cases() {
          ASSERT_TRUE(CreateDirectoryA(Package().c_str(), nullptr));
        },
        -106, "", TUser::None, TOutcome::Unchanged},
-      {"PackageMissingAtTheWizard", "", [] { ASSERT_TRUE(DeleteFileA(Package().c_str())); }, 0, "Setup.bin",
-       TUser::GoesOn, TOutcome::Unchanged},
-      // No resource library: an interactive installation stops at the signature check.
+      // The wizard, refused, ends with the start-up checks' code too.
+      {"PackageMissingAtTheWizard", "", [] { ASSERT_TRUE(DeleteFileA(Package().c_str())); }, -106,
+       "Setup.bin", TUser::GoesOn, TOutcome::Unchanged},
+      // No resource library: an interactive installation stops at the signature check, with the
+      // code of a refused run.
       {"NoResourceLibraryAtTheWizard", "",
-       [] { ASSERT_TRUE(DeleteFileA((std::string(kSource) + "\\CustomRes.dll").c_str())); }, 0,
+       [] { ASSERT_TRUE(DeleteFileA((std::string(kSource) + "\\CustomRes.dll").c_str())); }, -106,
        "|Illegal signature: CustomRes.dll|", TUser::Refused, TOutcome::Unchanged},
       // Too little free space on the install drive: silent, the code alone; at the wizard, the
       // message on the Install page, which the user leaves with Cancel.

@@ -22,6 +22,8 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/components/SuiteScripts.h"
@@ -282,5 +284,65 @@ TEST_P(SuiteKillCase, RunAgainEndsAsTheUninterruptedRun) {
 
 INSTANTIATE_TEST_SUITE_P(Events, SuiteKillCase, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<TKillCase>& info) { return info.param.Name; });
+
+// An uninstallation cut right after it left the deletion of the installed copy of the program (the
+// running program) to the restart, the restart, and the removal finished by the copy in the
+// distribution folder, the only one left: that folder stays byte for byte as it was, also after
+// the restart, and the prefix ends as after the uninterrupted removal.
+TEST(SuiteResumeElsewhere, AnUninstallationFinishedFromTheDistributionFolderLeavesThatFolderAlone) {
+  std::ifstream in(ReferencePath(kUninstall), std::ios::binary);
+  ASSERT_TRUE(in) << "no reference at " << ReferencePath(kUninstall);
+  const TState reference = prefixstate::FromText(std::string(std::istreambuf_iterator<char>(in), {}));
+  const std::string source = "C:\\Download\\Suite";
+  const std::string program = PrepareSource(source);
+  const TState before = CaptureState();
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(program, "/s"));
+  Restart();
+
+  prefixstate::TCallKiller killer(TCallEvent::Moved("setup.exe"));
+  programrun::TRunOptions options;
+  options.OnDebugEvent = [&](const DEBUG_EVENT& event) { return killer.OnDebugEvent(event); };
+  const programrun::TRunResult cut = RunSetup(InstalledSetup(), "/u /s", options);
+  ASSERT_TRUE(killer.Killed()) << "the run was not cut (" << killer.Seen() << "); it ended with "
+                               << static_cast<int>(cut.ExitCode);
+  Restart();
+  ASSERT_FALSE(FileExists(InstalledSetup()));
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(program, "/u /s"));
+  Restart();
+  const TState changes = Differences(before, CaptureState(), RunToRun());
+  for (const std::string& entry : prefixstate::Matching(changes, "* " + source + "*"))
+    ADD_FAILURE() << "the distribution folder changed: " << entry << ": " << changes.at(entry);
+  EXPECT_EQ(prefixstate::Describe(changes), prefixstate::Describe(reference));
+}
+
+// Two silent setups started a moment apart, as a deployment script or an impatient double click
+// starts them: one installs, the other only brings the first one's window to the front and ends
+// with 0, and the prefix changes exactly as by the uninterrupted reference installation.
+class SuiteRace : public testing::TestWithParam<int> {};
+
+TEST_P(SuiteRace, TwoSetupsAtOnceInstallOnce) {
+  std::ifstream in(ReferencePath(kInstall), std::ios::binary);
+  ASSERT_TRUE(in) << "no reference at " << ReferencePath(kInstall);
+  const TState reference = prefixstate::FromText(std::string(std::istreambuf_iterator<char>(in), {}));
+  const TState before = CaptureState();
+  programrun::TRunResult first;
+  std::thread firstRun([&] { first = RunSetup(DistSetup(), "/s"); });
+  Sleep(static_cast<DWORD>(GetParam()));
+  programrun::TRunResult second = RunSetup(DistSetup(), "/s");
+  firstRun.join();
+  for (const programrun::TRunResult* run : {&first, &second}) {
+    ASSERT_TRUE(run->Ended);
+    EXPECT_EQ(static_cast<int>(run->ExitCode), 0);
+    EXPECT_TRUE(run->Boxes.empty()) << run->Boxes.front();
+  }
+  Restart();
+  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), RunToRun())),
+            prefixstate::Describe(reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(Apart, SuiteRace, testing::Values(0, 50, 200),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "ms";
+                         });
 
 }  // namespace

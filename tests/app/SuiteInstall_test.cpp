@@ -20,6 +20,7 @@ namespace {
 using namespace suiterun;
 
 constexpr char kSource[] = "C:\\Download\\Suite";
+constexpr char kNavigationKey[] = "SOFTWARE\\Authentec\\AT75\\Navigation";
 
 // The part of a state entry's name after its kind ("file C:\..." gives "C:\...").
 // The path of a state entry ("file C:\\..." gives "C:\\...").
@@ -124,6 +125,9 @@ TEST_F(SuiteInstall, SilentInstallPlacesTheSuiteAndRecordsIt) {
     EXPECT_TRUE(SameTextNoCase(link->WorkingDirectory, work)) << s.name << ": " << link->WorkingDirectory;
   }
 
+  // The navigation mode the driver's script writes for the user: the main form sets none over it.
+  EXPECT_EQ(foundation::ReadRegInteger(HKEY_CURRENT_USER, kNavigationKey, "NavigationMode", -1), 3);
+
   // The product key, the shared-file counts, the uninstall entry, no journal.
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", ""), dir);
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "Version", ""), "5.0.1.2");
@@ -164,6 +168,26 @@ TEST_F(SuiteInstall, SilentInstallPlacesTheSuiteAndRecordsIt) {
             system.Is64);
 }
 
+// Over a navigation mode the user chose before, the script's line writes its own and the main form
+// writes nothing after it: the user's navigation key holds the script's values alone.
+TEST_F(SuiteInstall, OverTheUsersNavigationModeTheScriptsValueStays) {
+  ASSERT_TRUE(foundation::WriteRegInteger(HKEY_CURRENT_USER, kNavigationKey, "NavigationMode", 1));
+  ASSERT_NO_FATAL_FAILURE(Install());
+  EXPECT_EQ(foundation::ReadRegInteger(HKEY_CURRENT_USER, kNavigationKey, "NavigationMode", -1), 3);
+  // The user's navigation key changed by the script's four values alone, the mode among them.
+  std::set<std::string> changed;
+  for (const auto& [entry, change] : Differences(before_, after_, {})) {
+    std::string lower = entry;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const std::string::size_type at = lower.find("\\authentec\\at75\\navigation : ");
+    if (lower.rfind("reg hku\\", 0) == 0 && at != std::string::npos)
+      changed.insert(entry.substr(entry.rfind(' ') + 1));
+  }
+  EXPECT_EQ(changed, (std::set<std::string>{"\"KeyRepeatDelay\"", "\"MotionSensitivity\"",
+                                            "\"NavSecondMode\"", "\"NavigationMode\""}));
+}
+
 // Writes Text into a new file at Path, making its folders.
 void Plant(const std::string& Path, const std::string& Text = "x") {
   foundation::ForceDirectories(Path.substr(0, Path.rfind('\\')));
@@ -186,8 +210,8 @@ std::string AppData() {
   return folder;
 }
 
-// What stays after an uninstallation on purpose: what the Parts leave, what the test itself made in
-// the suite's place, and what the stand-ins record.
+// What stays after an uninstallation on purpose: what the clean-up and the scripts leave, what the
+// test itself made in the suite's place, and what the stand-ins record.
 prefixstate::TAllowList UninstallRemainder() {
   return {
       {"reg HKU\\*\\Software\\Microsoft\\Internet Explorer*",

@@ -8,6 +8,8 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <future>
+#include <thread>
 #include <utility>
 
 #include "foundation/RegLib.h"
@@ -44,6 +46,58 @@ std::vector<DWORD> ProcessesNamed(const char* Name) {
   return ids;
 }
 
+// A window of another program the user was looking at, on a thread of its own that answers its
+// messages while the test waits for the setups.
+class TOtherWindow {
+ public:
+  TOtherWindow() {
+    std::promise<HWND> made;
+    std::future<HWND> window = made.get_future();
+    thread_ = std::thread([this, &made] {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = DefWindowProcA;
+      wc.hInstance = GetModuleHandleA(nullptr);
+      wc.lpszClassName = "SuiteRefusalsOtherWindow";
+      RegisterClassA(&wc);
+      thread_id_ = GetCurrentThreadId();
+      made.set_value(CreateWindowExA(0, wc.lpszClassName, "Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     0, 0, 800, 600, nullptr, nullptr, wc.hInstance, nullptr));
+      MSG msg;
+      while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    });
+    window_ = window.get();
+  }
+  TOtherWindow(const TOtherWindow&) = delete;
+  TOtherWindow& operator=(const TOtherWindow&) = delete;
+  ~TOtherWindow() {
+    PostMessageA(window_, WM_CLOSE, 0, 0);
+    PostThreadMessageA(thread_id_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND Handle() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+  DWORD thread_id_ = 0;
+  std::thread thread_;
+};
+
+// Upper lies above Lower among the top-level windows (read back from the window manager's order).
+bool Above(HWND Upper, HWND Lower) {
+  for (HWND w = GetWindow(Lower, GW_HWNDPREV); w != nullptr; w = GetWindow(w, GW_HWNDPREV))
+    if (w == Upper) return true;
+  return false;
+}
+
+// Waits (a few seconds at most) until Front is the foreground window and above Other.
+bool ComesToTheFront(HWND Front, HWND Other) {
+  for (int i = 0; i < 100; ++i) {
+    if (GetForegroundWindow() == Front && Above(Front, Other)) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 TEST(SuiteRefusals, AnInstalledVersionRefusesTheInstallationWithItsCode) {
   const std::string program = PrepareSource(kSource);
   ASSERT_EQ(static_cast<int>(RunSetup(program, "/s").ExitCode), 0);
@@ -61,6 +115,7 @@ TEST(SuiteRefusals, ASecondSetupBringsTheFirstToTheFrontAndEndsWithZero) {
   const prefixstate::TState before = Capture();
   programrun::TRunResult second;
   HWND first = nullptr;
+  bool covered = false, cameToTheFront = false;
   programrun::TRunOptions options;
   options.BoundMs = 60000;
   options.Step = [&](const PROCESS_INFORMATION& process) {
@@ -68,40 +123,130 @@ TEST(SuiteRefusals, ASecondSetupBringsTheFirstToTheFrontAndEndsWithZero) {
     const std::vector<HWND> windows = programrun::WindowsOf(process.dwProcessId, kWindowClass);
     if (windows.empty()) return;
     first = windows.front();
+    // The user has gone on to another program, whose window now covers the wizard.
+    TOtherWindow other;
+    SetForegroundWindow(other.Handle());
+    covered = ComesToTheFront(other.Handle(), first);
     programrun::TRunOptions bounded;
     bounded.BoundMs = 20000;
     second = RunSetup(program, "", bounded);
+    cameToTheFront = ComesToTheFront(first, other.Handle());
     // The first one's wizard is left as the user would: its Cancel button.
     if (HWND cancel = programrun::FindChildByText(first, "&Cancel")) PostMessageA(cancel, BM_CLICK, 0, 0);
   };
   const programrun::TRunResult run = RunSetup(program, "", options);
   ASSERT_TRUE(second.Started) << "the first setup never showed its window";
+  ASSERT_TRUE(covered) << "the other program's window never came above the wizard";
   EXPECT_TRUE(second.Ended);
   EXPECT_EQ(static_cast<int>(second.ExitCode), 0);
   EXPECT_TRUE(second.Boxes.empty());
+  EXPECT_TRUE(cameToTheFront) << "the second setup did not bring the first one's window to the front";
   EXPECT_TRUE(run.Ended);
   EXPECT_EQ(static_cast<int>(run.ExitCode), 0);
   ExpectUnchanged(before, "the two setups left at their first page");
 }
 
-TEST(SuiteRefusals, ADamagedResourceLibraryStopsAnInteractiveInstallationOnly) {
-  const std::string program = PrepareSource(kSource, TCustomRes::Damaged);
+// A run of the program that the user may see refused: the wizard, should it come instead, is left
+// with Cancel at once (so a run that is not refused ends too), the message boxes are answered.
+programrun::TRunResult RunToBeRefused(const std::string& Program, const std::string& Args) {
+  programrun::TRunOptions options;
+  bool boxSeen = false, cancelled = false;
+  options.BoundMs = 60000;
+  options.OnDialog = [&](const programrun::TDialog& dialog) {
+    boxSeen = true;
+    programrun::DefaultAnswer(dialog);
+  };
+  options.Step = [&](const PROCESS_INFORMATION& process) {
+    if (boxSeen || cancelled) return;
+    for (HWND window : programrun::WindowsOf(process.dwProcessId, kWindowClass))
+      if (HWND cancel = programrun::FindChildByText(window, "&Cancel")) {
+        PostMessageA(cancel, BM_CLICK, 0, 0);
+        cancelled = true;
+      }
+  };
+  return RunSetup(Program, Args, options);
+}
+
+// The resource library is refused, silent ("/s /l": the code and a line of the script log, no
+// box) or not (the message and the same code): nothing but the log is written.
+// ProductName names the install folder, beside which the log is kept.
+void ExpectLibraryRefused(const std::string& Program, const std::string& ProductName = kLongName) {
+  const std::string dir = InstallDir(ProductName), log = dir + "Log.txt";
+  const prefixstate::TAllowList logged = {
+      {"file " + log, "the script log asked for with /l, beside the install folder"},
+      {"dir " + dir.substr(0, dir.rfind('\\')), "the folder of the script log"}};
   const prefixstate::TState before = Capture();
-  const programrun::TRunResult interactive = RunSetup(program, "");  // the box is answered OK
+  const programrun::TRunResult silent = RunToBeRefused(Program, "/s /l");
+  ASSERT_TRUE(silent.Ended);
+  EXPECT_EQ(static_cast<int>(silent.ExitCode), -106);
+  EXPECT_TRUE(silent.Boxes.empty()) << silent.Boxes.front();
+  EXPECT_NE(ReadFileBytes(log).find(" ErrorEvent: -106-Illegal signature: CustomRes.dll\r\n"),
+            std::string::npos)
+      << ReadFileBytes(log);
+  const programrun::TRunResult interactive = RunToBeRefused(Program, "");
   ASSERT_TRUE(interactive.Ended);
+  EXPECT_EQ(static_cast<int>(interactive.ExitCode), -106);
   ASSERT_EQ(interactive.Boxes.size(), 1u);
   EXPECT_EQ(interactive.Boxes[0].rfind("Installation|", 0), 0u) << interactive.Boxes[0];  // its caption
   EXPECT_NE(interactive.Boxes[0].find("|Illegal signature: CustomRes.dll|"), std::string::npos)
       << interactive.Boxes[0];
-  ExpectUnchanged(before, "the stopped installation");
-  // Silent, the signature is not checked: the suite is installed, with the library it loaded.
-  const programrun::TRunResult silent = RunSetup(program, "/s");
-  ASSERT_TRUE(silent.Ended);
-  EXPECT_EQ(static_cast<int>(silent.ExitCode), 0);
-  EXPECT_TRUE(silent.Boxes.empty());
-  EXPECT_TRUE(Installed());
-  EXPECT_TRUE(ReadFileBytes(InstallDir() + "\\CustomRes.dll") ==
-              ReadFileBytes(std::string(kSource) + "\\CustomRes.dll"));
+  const prefixstate::TState changes = Differences(before, Capture(), logged);
+  EXPECT_TRUE(changes.empty()) << "the refused installations changed the prefix:\n"
+                               << prefixstate::Describe(changes);
+}
+
+// Writes Bytes as the distribution folder's resource library.
+void PlaceLibrary(const std::string& Bytes) {
+  HANDLE file = CreateFileA((std::string(kSource) + "\\CustomRes.dll").c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, Bytes.data(), static_cast<DWORD>(Bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// A library whose signature does not hold stops the installation, silent or not: one byte
+// changed, cut short, or another library altogether.
+TEST(SuiteRefusals, ADamagedResourceLibraryStopsTheInstallationSilentOrNot) {
+  const std::string program = PrepareSource(kSource);
+  const std::string signedLibrary = ReadFileBytes(std::string(kSource) + "\\CustomRes.dll");
+  ASSERT_FALSE(signedLibrary.empty());
+  std::string flipped = signedLibrary;
+  flipped[flipped.size() / 2] ^= 0x20;
+  const std::pair<const char*, std::string> libraries[] = {
+      {"one byte changed", flipped},
+      {"cut short", signedLibrary.substr(0, signedLibrary.size() - 1)},
+      {"another library", ReadFileBytes(SystemDir() + "\\msimg32.dll")}};
+  for (const auto& [what, bytes] : libraries) {
+    SCOPED_TRACE(what);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_NO_FATAL_FAILURE(PlaceLibrary(bytes));
+    ASSERT_NO_FATAL_FAILURE(ExpectLibraryRefused(program));
+    EXPECT_FALSE(Installed());
+  }
+}
+
+// With nothing installed, an uninstallation, an upgrade or a repair is refused and changes
+// nothing: silent with its code alone, at the wizard with the message that no installation was
+// found and the same code (a repair would otherwise install the suite, an upgrade its uninstall
+// entry, with the distribution folder as the install folder).
+TEST(SuiteRefusals, NothingInstalledUninstallingOrRepairingChangesNothing) {
+  const std::string program = PrepareSource(kSource);
+  const prefixstate::TState before = Capture();
+  for (const char* args : {"/u /s", "/m /s", "/g /s", "/u", "/m", "/g"}) {
+    SCOPED_TRACE(args);
+    const programrun::TRunResult run = RunToBeRefused(program, args);
+    ASSERT_TRUE(run.Ended);
+    EXPECT_EQ(static_cast<int>(run.ExitCode), -106);
+    if (std::string(args).ends_with("/s")) {
+      EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+    } else {
+      ASSERT_EQ(run.Boxes.size(), 1u);
+      EXPECT_EQ(run.Boxes[0].rfind(std::string(kLongName) + "|", 0), 0u) << run.Boxes[0];
+      EXPECT_NE(run.Boxes[0].find("|Unable to find install information|"), std::string::npos) << run.Boxes[0];
+    }
+    ExpectUnchanged(before, args);
+  }
 }
 
 // An older edition's uninstall key brings the question, in silent runs too. No goes on; Yes starts
@@ -156,20 +301,14 @@ TEST_F(OlderEdition, YesStartsTheControlPanelAndInstallsNothing) {
     EXPECT_EQ(entry.find("Ysel"), std::string::npos) << entry << ": " << change;
 }
 
-TEST(SuiteRefusals, WithoutTheResourceLibraryTheShortNameNamesFoldersAndKeys) {
+// Without the resource library there is nothing whose signature could hold: refused as a damaged
+// one, silent or not. The program then names itself by the short name: its script log lies
+// beside the short name's install folder.
+TEST(SuiteRefusals, WithoutTheResourceLibraryNothingIsInstalledSilentOrNot) {
   const std::string program = PrepareSource(kSource, TCustomRes::Missing);
-  const programrun::TRunResult run = RunSetup(program, "/s");
-  ASSERT_TRUE(run.Ended);
-  EXPECT_EQ(static_cast<int>(run.ExitCode), 0);
-  EXPECT_TRUE(Installed(kShortName));
-  EXPECT_FALSE(FileExists(InstallDir(kLongName)));
-  EXPECT_FALSE(FileExists(InstallDir(kShortName) + "\\CustomRes.dll"));  // none was loaded to copy
-  EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", ""),
-            InstallDir(kShortName));
-  const std::string entry = std::string(kUninstallRoot) + "\\Ysel " + kShortName + " 5.0.1.2";
-  EXPECT_FALSE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, entry, "UninstallString", "").empty());
-  EXPECT_TRUE(FileExists(StartMenuFolder(kShortName)));
-  EXPECT_FALSE(FileExists(StartMenuFolder(kLongName)));
+  ASSERT_NO_FATAL_FAILURE(ExpectLibraryRefused(program, kShortName));
+  EXPECT_FALSE(Installed(kShortName));
+  EXPECT_FALSE(Installed(kLongName));
 }
 
 // Ended as a power cut would end it, the moment a file of the launcher component appears in the

@@ -282,17 +282,15 @@ TEST_F(SuiteWizard, ADamagedResourceLibraryShowsTheMessage) {
   EXPECT_TRUE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty());
 }
 
-// Without the resource library an interactive installation stops at the signature check, so the
-// wizard is seen in the repair run of a copy installed silently: its label keeps the long product
-// name (see the picture), while the folders and keys take the short one.
+// Without the resource library every installation stops at the signature check, so the wizard
+// is seen in the repair run of an installation whose library is gone: the product key names the
+// folder of a copy without one. Its label keeps the long product name (see the picture), while
+// the folders and keys take the short one.
 TEST_F(SuiteWizard, WithoutTheResourceLibraryTheLabelKeepsTheLongName) {
   const std::string program = PrepareSource(kSource, TCustomRes::Missing);
-  ASSERT_EQ(static_cast<int>(RunSetup(program, "/s").ExitCode), 0);
-  Restart();
-  const std::string dir = InstallDir(kShortName);
-  ASSERT_TRUE(FileExists(dir + "\\setup.exe"));
+  ASSERT_TRUE(foundation::WriteRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", kSource));
   TDrive repair{{{"&Next", "10-nolibrary-repair-welcome", {"&Cancel"}}}};
-  const programrun::TRunResult run = Drive(dir + "\\setup.exe", "/m", repair);
+  const programrun::TRunResult run = Drive(program, "/m", repair);
   ASSERT_TRUE(run.Ended) << "stopped after step " << repair.Done;
   EXPECT_EQ(repair.Done, repair.Steps.size());
   EXPECT_EQ(repair.Cut, "");  // no text runs past the window

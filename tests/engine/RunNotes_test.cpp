@@ -203,6 +203,44 @@ TEST_F(RunNotes, RollbackLeavesAFileTheUserKept) {
   EXPECT_EQ(ReadText(dest), newer);
 }
 
+// A line that made folders on two branches below one new folder (its first and its second try, or
+// its copy and its shortcut): undoing it removes both branches and then the folder they shared.
+TEST_F(RunNotes, UndoingALineOfTwoBranchesRemovesTheirCommonFolder) {
+  MakeProduct({}, {});
+  const std::string created = engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0");
+  engine::TRunNotes notes(engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling),
+                          created, "000004");
+  for (const char* branch : {"shared\\first\\deeper", "shared\\second"}) {
+    notes.NoteFolders(Path(branch));
+    ASSERT_TRUE(foundation::ForceDirectories(Path(branch))) << branch;
+  }
+  notes.RemoveCreated();
+  EXPECT_FALSE(Exists(Path("shared\\first")));
+  EXPECT_FALSE(Exists(Path("shared\\second")));
+  EXPECT_FALSE(Exists(Path("shared")));
+  EXPECT_EQ(engine::journal::ReadList(created, "000004-folders"), std::vector<std::string>{});
+}
+
+// The user kept the newer file at a copy's destination and the run was cut inside that line, the
+// note of the kept file written. Run again, the line asks anew and this time replaces the file; a
+// later line fails: the rollback removes the file the run placed, which the user never kept.
+TEST_F(RunNotes, RollbackRemovesAFileThatARerunPlacedOverAKeptOne) {
+  const std::string v1 = UnixToDos("VERSIONED_V1"), v2 = UnixToDos("VERSIONED_V2");
+  if (v1.empty() || v2.empty()) GTEST_SKIP() << "versioned libraries not given";
+  const std::string dest = Path("v.dll");
+  WriteText(dest, ReadText(v2));
+  MakeProduct({{"v.dll", ReadText(v1)}}, {"CPY:v.dll {D}\\v.dll", "REG:HKCU\\Fails"});
+  // The journal as the cut left it: the copy line's note of the kept file, nothing recorded done.
+  engine::TRunNotes(engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling),
+                    engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), engine::JournalValueName(0))
+      .NoteKept(dest);
+  answer = IDYES;
+  ASSERT_TRUE(setup->RunScript());
+  EXPECT_EQ(setup->RollbackState(), engine::rsRunning);
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_FALSE(Exists(dest)) << "the placed copy stayed: " << ReadText(dest).size() << " bytes";
+}
+
 // A rollback undoes DIR lines by what the run made: the folder a line made goes once empty, a
 // folder that was there stays with the user's file in it, and nothing is left to a restart
 // (undone as in an uninstall, the outer DIR line would delete the user's file and leave the

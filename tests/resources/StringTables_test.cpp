@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
+
+#include "resources/TextIds.h"
 
 namespace {
 
@@ -80,6 +83,46 @@ TEST(StringTables, EveryLanguageFileIsBuiltAndNamedAfterItsLanguage) {
     for (const auto& file : std::filesystem::directory_iterator(kSource + "/resources/" + folder))
       EXPECT_TRUE(built.count(file.path().filename().string())) << file.path() << " is not included by " << master;
   }
+}
+
+// Texts that read alike in pairs: a swap inside a pair keeps every rule above. Each language's pair
+// is told apart by the reviewed glossary of tests/data/: the text holds the word, its partner not.
+TEST(StringTables, SuiteTextsOfAPairAreEachTheirOwn) {
+  const std::map<std::string, std::pair<int, int>> pairs = {
+      {"IDS_BACKUP_USER_DATA", {IDS_BACKUP_USER_DATA, IDS_RESTORE_USER_DATA}},
+      {"IDS_RESTORE_USER_DATA", {IDS_RESTORE_USER_DATA, IDS_BACKUP_USER_DATA}},
+      {"IDS_SYSTEM_WIZARD", {IDS_SYSTEM_WIZARD, IDS_SYSTEM_SETTINGS}},
+      {"IDS_SYSTEM_SETTINGS", {IDS_SYSTEM_SETTINGS, IDS_SYSTEM_WIZARD}},
+      {"IDS_WELCOME_UNINSTALL_DESC", {IDS_WELCOME_UNINSTALL_DESC, IDS_WELCOME_INSTALL_DESC}},
+      {"IDS_FINISH_UNINSTALL_DESC", {IDS_FINISH_UNINSTALL_DESC, IDS_FINISH_INSTALL_DESC}},
+  };
+  std::map<std::string, const rctables::Table*> byLanguage;
+  const auto tables = rctables::ReadStringTables(kSource + "/resources/SuiteTexts.rc");
+  for (const auto& t : tables) byLanguage[std::filesystem::path(t.file).stem().string()] = &t;
+  std::ifstream in(kSource + "/tests/data/suite-text-glossary.txt");
+  ASSERT_TRUE(in) << "no glossary";
+  std::set<std::string> covered;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string language, id, word;
+    ASSERT_TRUE(std::getline(fields, language, '\t') && std::getline(fields, id, '\t') &&
+                std::getline(fields, word))
+        << line;
+    SCOPED_TRACE(language + " " + id + " \"" + word + "\"");
+    ASSERT_TRUE(byLanguage.count(language)) << "no such language";
+    ASSERT_TRUE(pairs.count(id)) << "no such pair";
+    const auto& texts = byLanguage.at(language)->texts;
+    const auto [own, partner] = pairs.at(id);
+    EXPECT_NE(texts.at(own).find(word), std::string::npos) << texts.at(own);
+    EXPECT_EQ(texts.at(partner).find(word), std::string::npos) << texts.at(partner);
+    covered.insert(language + " " + id);
+  }
+  // Every language has its word for every text of the glossary.
+  for (const auto& [language, table] : byLanguage)
+    for (const auto& [id, ids] : pairs)
+      EXPECT_TRUE(covered.count(language + " " + id)) << language << " " << id;
 }
 
 class StringTableRules : public ::testing::Test {

@@ -1,7 +1,10 @@
 # Sourced by tests that run programs in a private Wine prefix and compare the whole state of the
 # prefix before and after: both registry views and every file of drive_c.
 #   prefix_clone TEMPLATE CLONE  a private clone: hard links, private registry files (wineserver
-#                                rewrites those, and a hard link would change the template)
+#                                rewrites those, and a hard link would change the template) and
+#                                empty temporary folders (tests that run in the template write
+#                                their scratch files there, and a file still being written would
+#                                change inside the clone)
 #   prefix_state PREFIX OUT      writes the state of PREFIX into the folder OUT; the prefix's
 #                                server must have ended (wineserver -w), so that the registry is
 #                                on disk
@@ -13,6 +16,10 @@ prefix_clone() {
   cp -al "$1/." "$2/"
   local f
   for f in system.reg user.reg userdef.reg; do cp --remove-destination "$1/$f" "$2/$f"; done
+  for f in "$2"/drive_c/users/*/Temp "$2"/drive_c/windows/temp; do
+    [ -d "$f" ] && find "$f" -mindepth 1 -delete
+  done
+  return 0
 }
 
 prefix_state() {

@@ -1,4 +1,4 @@
-// The ten registration operations against a real installer component: macros, lines and files.
+// The registration of the ten units against a real installer component: macros, lines and files.
 #include "app/components/ComponentRegistration.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +15,14 @@ namespace {
 using engine::TMacroTable;
 using engine::TSetup;
 
-using TRegistration = bool (*)(TSetup&);
-// In the order the main form calls them.
-constexpr TRegistration kRegistrations[] = {app::RegisterFPDriverComponent, app::RegisterVovSysComponent,
-                                            app::RegisterVovSysComponent2,  app::RegisterCompPtcComponent,
-                                            app::RegisterPwdBankComponent,  app::RegisterFPLaunchComponent,
-                                            app::RegisterHelpComponent,     app::RegisterHelpComponent2,
-                                            app::RegisterSKAPIComponent,    app::RegisterTPMComponent};
-
 class ComponentRegistration : public ::testing::Test {
  protected:
   ComponentRegistration() : setup_(nullptr, setuptest::MakeEnvironment({}, nullptr), macros_) {}
   static void SetUpTestSuite() { app::LoadProductConstants(); }
   static void TearDownTestSuite() { app::FreeProductConstants(); }
   void RegisterAll(std::vector<bool>* results = nullptr) {
-    for (TRegistration registration : kRegistrations) {
-      const bool result = registration(setup_);
+    for (const app::TComponentUnit* unit : app::SuiteComponents()) {
+      const bool result = app::RegisterComponentUnit(setup_, *unit);
       if (results) results->push_back(result);
     }
   }

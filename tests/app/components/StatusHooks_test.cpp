@@ -168,10 +168,8 @@ struct Program {
   }
 };
 
-Program StartStandin(std::string_view Name) {
-  std::string commandLine = "\"";
-  commandLine += Standin(Name);
-  commandLine += "\"";
+Program StartProgram(const std::string& Path) {
+  std::string commandLine = "\"" + Path + "\"";
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -182,6 +180,8 @@ Program StartStandin(std::string_view Name) {
   }
   return program;
 }
+
+Program StartStandin(std::string_view Name) { return StartProgram(Standin(Name)); }
 
 // Uninstalling closes the password bank's and the launcher's windows at their own lines, and the
 // system unit's five programs and its tray wizard at its line; every other text and mode leaves
@@ -200,18 +200,11 @@ TEST_F(StatusHooks, UninstallingEndsTheSuitesRunningPrograms) {
 
   auto installing = Setup({});
   auto uninstalling = Setup({"/u"});
-  auto allHooks = [&](TSetup& setup, int mode, const std::string& status) {
-    app::FPDriverStatus(mode, status);
-    app::CompPtcStatus(setup, mode, status);
-    app::PwdBankStatus(mode, status);
-    app::FPLaunchStatus(mode, status);
-    app::VovSysStatus(setup, mode, status);
-  };
-  allHooks(*uninstalling, 1, "{INSTALLDrivers}");
-  allHooks(*installing, 0, std::string(app::kStatusUninstallPwdBank));
-  allHooks(*installing, 0, std::string(app::kStatusUninstallFPLaunch));
-  allHooks(*installing, 0, std::string(app::kStatusInstallVovSys));
-  allHooks(*uninstalling, 1, "{uninstallpwdbankfpap}");
+  app::RunStatusHooks(*uninstalling, "{INSTALLDrivers}");
+  app::RunStatusHooks(*installing, std::string(app::kStatusUninstallPwdBank));
+  app::RunStatusHooks(*installing, std::string(app::kStatusUninstallFPLaunch));
+  app::RunStatusHooks(*installing, std::string(app::kStatusInstallVovSys));
+  app::RunStatusHooks(*uninstalling, "{uninstallpwdbankfpap}");
   for (const auto& [name, program] : programs) EXPECT_TRUE(program.Running()) << name;
 
   app::PwdBankStatus(1, std::string(app::kStatusUninstallPwdBank));
@@ -229,6 +222,22 @@ TEST_F(StatusHooks, UninstallingEndsTheSuitesRunningPrograms) {
     GetExitCodeProcess(program.process.get(), &code);
     EXPECT_EQ(code, 0u) << name;
   }
+}
+
+// The tray wizard runs from the install folder: when the hook returns, its process is gone and
+// the script's next line can delete its file at once.
+TEST_F(StatusHooks, TheEndedTrayWizardsFileCanBeDeletedAtOnce) {
+  const std::string file = dir_.File("VovWzd.exe");
+  ASSERT_TRUE(CopyFileA(Standin("VovWzd.exe").c_str(), file.c_str(), FALSE));
+  Program wizard = StartProgram(file);
+  ASSERT_TRUE(wizard.process);
+  ASSERT_TRUE(
+      WaitUntil([] { return static_cast<bool>(foundation::FindProcessByName(app::kVovWzdProcessName)); }));
+  auto uninstalling = Setup({"/u"});
+  app::VovSysStatus(*uninstalling, 1, std::string(app::kStatusInstallVovSys));
+  EXPECT_FALSE(wizard.Running());
+  EXPECT_FALSE(foundation::FindProcessByName(app::kVovWzdProcessName));
+  EXPECT_TRUE(DeleteFileA(file.c_str())) << "error " << GetLastError();
 }
 
 // The resource library that the program loaded is copied into the install folder when

@@ -50,20 +50,11 @@ std::unique_ptr<TSetup> SuiteSetup(std::vector<std::string> Args, const std::str
   properties.ProductFolder = app::ProductFullName();
   properties.ProductDisplayName = "Ysel Palvenor fingerprint solution";
   setup->ReadProperties(properties);
-  for (bool (*registration)(TSetup&) :
-       {app::RegisterFPDriverComponent, app::RegisterVovSysComponent, app::RegisterVovSysComponent2,
-        app::RegisterCompPtcComponent, app::RegisterPwdBankComponent, app::RegisterFPLaunchComponent,
-        app::RegisterHelpComponent, app::RegisterHelpComponent2, app::RegisterSKAPIComponent,
-        app::RegisterTPMComponent})
-    EXPECT_TRUE(registration(*setup));
+  for (const app::TComponentUnit* unit : app::SuiteComponents())
+    EXPECT_TRUE(app::RegisterComponentUnit(*setup, *unit));
   TSetup* self = setup.get();
   setup->OnGetStatus = [self](foundation::TObject*, int, std::string& Status) {
-    const int mode = self->SetupMode();
-    app::FPDriverStatus(mode, Status);
-    app::CompPtcStatus(*self, mode, Status);
-    app::PwdBankStatus(mode, Status);
-    app::FPLaunchStatus(mode, Status);
-    app::VovSysStatus(*self, mode, Status);
+    app::RunStatusHooks(*self, Status);
     Status.clear();
   };
   return setup;
@@ -81,9 +72,9 @@ void RunWhole(TSetup& Setup) {
   Setup.FrameBtnClick(&Setup, engine::bsFinish, "Finish", target);
 }
 
-// What an installation and its uninstallation leave in the prefix, by the scripts as published
-// and the engine as it stands, each with its reason ("*" also stands for the 32-bit registry view
-// of a 64-bit prefix). The list is exact: an entry that no longer stays, or one more, fails.
+// What an installation and its uninstallation leave in the prefix, by the scripts as the suite's
+// tables give them and the engine as it stands, each with its reason ("*" also stands for the 32-bit registry
+// view of a 64-bit prefix). The list is exact: an entry that no longer stays, or one more, fails.
 const prefixstate::TAllowList& ExpectedRemainder() {
   static const prefixstate::TAllowList list = {
       {"file C:\\SuiteStandinRuns.log", "the stand-in programs' log of their starts (checked above)"},

@@ -26,7 +26,7 @@ engine::TPackageTable RegisterAll() {
   return table;
 }
 
-// Offset of each unit's first file and each unit's own total, as the suite's tables publish them.
+// Offset of each unit's first file and each unit's own total, as the suite's tables give them.
 TEST(SuiteScripts, PackageLayoutFollowsRegistrationOrder) {
   struct Expected {
     const TComponentUnit* Unit;
@@ -64,6 +64,43 @@ TEST(SuiteScripts, PackageLayoutFollowsRegistrationOrder) {
   const auto files = app::SuitePackageFiles();
   ASSERT_EQ(files.size(), table.FileCount());
   for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i].Name, table.FileName(i));
+}
+
+// Each of the 49 files by name and size, in the order of its bytes in "Setup.bin": a size at the
+// wrong file would cut two files of a real package at the wrong places, with the unit totals and
+// the package size still right.
+TEST(SuiteScripts, EveryFileHasItsOwnSize) {
+  // clang-format off
+  const app::TSuiteFile expected[] = {
+      // driver
+      {"ATSC70PBA.dll", 208'896}, {"VIZudOda.exe", 1'146'880}, {"DemoAPI.dll", 708'096}, {"INT15.dll", 81'920},
+      {"int15.sys", 69'632}, {"Int15DriverSetup.exe", 400'711}, {"PBAGUI.dll", 189'952},
+      // system, system 2
+      {"AFPUni.sys", 46'848}, {"FirstWzd.exe", 5'436'928}, {"VovSysInit.exe", 1'573'376}, {"VovWzd.exe", 3'588'096},
+      {"About.exe", 2'361'344}, {"Backup.exe", 3'154'432}, {"Restore.exe", 3'150'336}, {"SysSet.exe", 5'240'832},
+      // logon
+      {"biologon.dll", 5'632}, {"CompPtc.dll", 2'340'352}, {"CompPtcV.dll", 143'360}, {"CompPtcV64.dll", 180'736},
+      {"CompPtcVUI.exe", 2'532'352}, {"Pwdf.exe", 1'689'088}, {"PwdFilter.dll", 89'600},
+      {"PwdFilterV64.dll", 104'960}, {"ShlCmd.exe", 19'456}, {"WinNotify.dll", 2'444'288},
+      // password bank, launcher
+      {"PwdBank.exe", 4'872'280}, {"PwdBankHook.dll", 1'558'016}, {"FPLaunch.exe", 3'439'616},
+      {"FPLaunchCache.dll", 118'784}, {"FPLaunchCache64.dll", 136'192}, {"FPMenu.exe", 3'865'088},
+      {"IETag.ico", 355'574},
+      // help, help 2
+      {"OnlineHelp_CHS.chm", 2}, {"OnlineHelp_CHT.chm", 2}, {"OnlineHelp_DEU.chm", 2}, {"OnlineHelp_ENU.chm", 2},
+      {"OnlineHelp_ESP.chm", 2}, {"OnlineHelp_FRA.chm", 2}, {"OnlineHelp_ITA.chm", 2}, {"OnlineHelp_JPN.chm", 2},
+      {"OnlineHelp_NLD.chm", 2}, {"OnlineHelp_PTG.chm", 2}, {"OnlineHelp_RUS.chm", 2},
+      // fingerprint API, TPM
+      {"SCryptAPI.dll", 114'688}, {"SCryptAPI_64.dll", 119'296}, {"SKSVC.exe", 2'873'344},
+      {"SKX5KAPI.dll", 114'688}, {"SKX5KAPI_64.dll", 131'072}, {"tpmsvr.exe", 151'552},
+  };
+  // clang-format on
+  const std::vector<app::TSuiteFile> files = app::SuitePackageFiles();
+  ASSERT_EQ(files.size(), std::size(expected));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(files[i].Name, expected[i].Name) << "file " << i;
+    EXPECT_EQ(files[i].Size, expected[i].Size) << expected[i].Name;
+  }
 }
 
 // Every line is one the engine's grammar reads as a command with well-formed arguments, and every
