@@ -38,6 +38,34 @@ std::string DrivePath(const TPlacedFile& File, const TSystem& System) {
   return system.substr(0, system.rfind('\\')) + "\\syswow64" + File.Destination.substr(system.size());
 }
 
+// The operations left to the next restart, one "source -> target" each (an empty target deletes
+// the source), in the order the system carries them out.
+std::vector<std::string> PendingRestartOperations() {
+  std::vector<std::string> operations;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
+                    &key) != ERROR_SUCCESS)
+    return operations;
+  DWORD size = 0;
+  std::vector<wchar_t> text;
+  if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+    text.assign(size / sizeof(wchar_t) + 2, L'\0');
+    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
+                     &size);
+  }
+  RegCloseKey(key);
+  std::vector<std::string> strings;
+  for (const wchar_t* p = text.data(); !text.empty() && p < text.data() + size / sizeof(wchar_t); p += wcslen(p) + 1)
+  {
+    char narrow[MAX_PATH * 2] = {};
+    WideCharToMultiByte(CP_ACP, 0, p, -1, narrow, sizeof narrow - 1, nullptr, nullptr);
+    strings.push_back(narrow);
+  }
+  // Pairs; a list's last, empty string only ends it.
+  for (std::size_t i = 0; i + 1 < strings.size(); i += 2) operations.push_back(strings[i] + " -> " + strings[i + 1]);
+  return operations;
+}
+
 class SuiteInstall : public testing::Test {
  protected:
   void Install() {
@@ -249,6 +277,11 @@ TEST_F(SuiteInstall, SilentUninstallFromTheInstalledCopyLeavesThePrefixAsBefore)
             "yes");
   EXPECT_EQ(RunLog().back(), "tpmsvr.exe\t\"" + dir + "\\tpmsvr.exe\"  /unregserver");
   EXPECT_EQ(GlobalFindAtomA("FPAES1610"), 0) << "the sensor is still marked as taken";
+  // Each operation left to the restart is asked for once.
+  const std::vector<std::string> pending = PendingRestartOperations();
+  std::string listed;
+  for (const std::string& operation : pending) listed += "\n  " + operation;
+  EXPECT_EQ(std::set<std::string>(pending.begin(), pending.end()).size(), pending.size()) << listed;
 
   // The running copy and the restart marker go at the restart; then the prefix is as before.
   Restart();
