@@ -333,4 +333,56 @@ TEST_P(SuiteKillCase, RunAgainEndsAsTheUninterruptedRun) {
 INSTANTIATE_TEST_SUITE_P(Events, SuiteKillCase, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<TKillCase>& info) { return info.param.Name; });
 
+// A journal is a registry key that others can write. Notes planted in it beside the line of the
+// pre-boot library's copy, naming files and a restart-time operation the program never made, are
+// ignored: the silent install ends as the uninterrupted one, the named files untouched, the other
+// program's deletion done by the restart.
+struct TForgedNote {
+  std::string Name;
+  std::string Key;  // below HKLM
+  std::string Note;
+  std::vector<std::string> Items;
+};
+
+constexpr char kTheirs[] = "C:\\theirs.tmp";  // another program's, deleted at the restart
+
+std::vector<TForgedNote> ForgedNotes() {
+  const std::string line = engine::JournalValueName(CopyLine("ATSC70PBA.dll"));
+  const std::vector<std::string> system = {"C:\\windows\\win.ini", "C:\\windows\\system.ini"};
+  return {
+      {"InstallingTemporaries", Journal(kInstall), line + "-temp", system},
+      {"OtherVersionRepairingTemporaries", engine::JournalKeyPath(kLongName, "4.0.0.0", engine::smRepairing),
+       line + "-temp", system},
+      {"InstallingDeferred", Journal(kInstall), line + "-deferred", {std::string(kTheirs) + "|"}},
+  };
+}
+
+class SuiteForgedNote : public testing::TestWithParam<TForgedNote> {};
+
+TEST_P(SuiteForgedNote, IsIgnoredAndTheInstallEndsAsTheUninterruptedOne) {
+  const TForgedNote& c = GetParam();
+  std::ifstream in(ReferencePath(kInstall), std::ios::binary);
+  ASSERT_TRUE(in) << "no reference at " << ReferencePath(kInstall);
+  const TState reference = prefixstate::FromText(std::string(std::istreambuf_iterator<char>(in), {}));
+  const TState before = CaptureState();
+  std::ofstream(kTheirs) << "another program's";
+  ASSERT_TRUE(MoveFileExA(kTheirs, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, c.Key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  std::string list;
+  for (const std::string& item : c.Items) list += item + '\0';
+  list += '\0';
+  RegSetValueExA(key, c.Note.c_str(), 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),
+                 static_cast<DWORD>(list.size()));
+  RegCloseKey(key);
+
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(DistSetup(), "/s"));
+  Restart();
+  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), RunToRun())), prefixstate::Describe(reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, SuiteForgedNote, testing::ValuesIn(ForgedNotes()),
+                         [](const testing::TestParamInfo<TForgedNote>& info) { return info.param.Name; });
+
 }  // namespace
