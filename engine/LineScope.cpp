@@ -12,6 +12,8 @@ namespace engine {
 namespace {
 
 constexpr char kCopiesLine[] = "999999";
+// The key of the shared-file counts, which a DLL line may create.
+constexpr char kSharedDllsKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 // The index of a line's journal value name ("000003"); -1 for any other name.
 int LineIndex(const std::string& name) {
@@ -33,7 +35,8 @@ TNoteScope TSetup::LineScope(std::string_view Version, const std::string& Line) 
   }
   const int index = LineIndex(Line);
   if (index < 0 || static_cast<std::size_t>(index) >= ScriptLines().size()) return scope;
-  const TScriptLine line = ParseScriptLine(ScriptLines()[static_cast<std::size_t>(index)], setupMode_ == smUpgrading);
+  const TScriptLine line =
+      ParseScriptLine(ScriptLines()[static_cast<std::size_t>(index)], setupMode_ == smUpgrading);
   auto item = [](const std::string& text, int i) { return foundation::GetItem(i, text, ','); };
   switch (line.Command) {
     case scCPY:
@@ -43,8 +46,13 @@ TNoteScope TSetup::LineScope(std::string_view Version, const std::string& Line) 
       scope.Names.push_back(foundation::FileNamePart(ExpandMacros(items.Source)));
       scope.Names.push_back(foundation::FileNamePart(dest));
       scope.Paths.push_back(dest);
+      if (line.Command == scDLL) scope.Keys.push_back(kSharedDllsKey);
       break;
     }
+    case scREG:
+      // The key with its root name, as the line writes it.
+      scope.Keys.push_back(item(ExpandMacros(line.Args), 1));
+      break;
     case scSCT: {
       const std::string text = ExpandMacros(line.Args);
       const std::string link = ChangeFileExt(item(text, 1) + "\\" + item(text, 2), ".lnk");
@@ -73,7 +81,8 @@ void TSetup::LogIgnoredNote(const std::string& Note, const std::string& Text) {
 
 void TSetup::EndJournals() {
   EndProductJournals(
-      productName_, [this](std::string_view version, const std::string& line) { return LineScope(version, line); },
+      productName_,
+      [this](std::string_view version, const std::string& line) { return LineScope(version, line); },
       [this](const std::string& note, const std::string& text) { LogIgnoredNote(note, text); });
 }
 

@@ -47,8 +47,9 @@ bool IsDigits(std::string_view text) {
 
 // The random part of the program's temporary names (RandomNameSuffix).
 bool IsRandomPart(std::string_view text) {
-  return text.size() == 16 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
 }
 
 // Name is one of Names, perhaps after Digits digits of the time.
@@ -101,7 +102,8 @@ bool TNoteScope::OwnsTemporary(const std::string& Path) const {
   if (!TempFolder.empty() && Same(folder, TempFolder)) {
     // A copy's file being written: "<name>~<random>", the name perhaps after four digits.
     const std::size_t tilde = name.size() > kRandom ? name.size() - kRandom - 1 : std::string::npos;
-    if (tilde != std::string::npos && name[tilde] == '~' && IsRandomPart(std::string_view(name).substr(tilde + 1)) &&
+    if (tilde != std::string::npos && name[tilde] == '~' &&
+        IsRandomPart(std::string_view(name).substr(tilde + 1)) &&
         IsLineName(std::string_view(name).substr(0, tilde), Names, 4))
       return true;
     // A file moved aside: "<name><four digits>".
@@ -112,7 +114,8 @@ bool TNoteScope::OwnsTemporary(const std::string& Path) const {
   // A shortcut's file being written beside it: "~<random>.lnk".
   constexpr std::string_view kLink = ".lnk";
   if (name.size() == 1 + kRandom + kLink.size() && name[0] == '~' &&
-      IsRandomPart(std::string_view(name).substr(1, kRandom)) && Same(name.substr(1 + kRandom), std::string(kLink))) {
+      IsRandomPart(std::string_view(name).substr(1, kRandom)) &&
+      Same(name.substr(1 + kRandom), std::string(kLink))) {
     std::string bare = folder;
     if (!bare.empty() && bare.back() == '\\') bare.pop_back();
     return Contains(Folders, bare);
@@ -125,9 +128,29 @@ bool TNoteScope::OwnsPath(const std::string& Path) const {
   // Nothing that climbs out of the folder again.
   if (Path.find("\\..") != std::string::npos) return false;
   return std::any_of(Trees.begin(), Trees.end(), [&](const std::string& tree) {
-    return Path.size() > tree.size() + 1 && Path[tree.size()] == '\\' && Same(Path.substr(0, tree.size()), tree);
+    return Path.size() > tree.size() + 1 && Path[tree.size()] == '\\' &&
+           Same(Path.substr(0, tree.size()), tree);
   });
 }
+
+namespace {
+
+// Item is one of Items or above one of them (a folder or key that holds it).
+bool AtOrAbove(const std::string& item, const std::vector<std::string>& items) {
+  if (item.empty() || item.find("\\..") != std::string::npos) return false;
+  return std::any_of(items.begin(), items.end(), [&](const std::string& i) {
+    return Same(i, item) ||
+           (i.size() > item.size() && i[item.size()] == '\\' && Same(i.substr(0, item.size()), item));
+  });
+}
+
+}  // namespace
+
+bool TNoteScope::OwnsFolder(const std::string& Folder) const {
+  return AtOrAbove(Folder, Paths) || AtOrAbove(Folder, Folders);
+}
+
+bool TNoteScope::OwnsKey(const std::string& Key) const { return AtOrAbove(Key, Keys); }
 
 bool TNoteScope::OwnsDeferred(const std::string& Source, const std::string& Target) const {
   auto owns = [&](const std::string& path) { return OwnsTemporary(path) || OwnsPath(path); };
@@ -144,6 +167,13 @@ TRunNotes::TRunNotes(std::string JournalKey, std::string CreatedKey, std::string
 
 std::vector<std::string> TRunNotes::ReadOwned(std::string_view Kind) const {
   std::function<bool(const std::string&)> owns;
+  if (Kind == "folders" || Kind == "keys") {
+    const bool folders = Kind == "folders";
+    owns = [this, folders](const std::string& item) {
+      return folders ? scope_.OwnsFolder(item) : scope_.OwnsKey(item);
+    };
+    return ReadOwnedList(created_, Name(Kind), owns, onIgnored_);
+  }
   if (Kind == "temp")
     owns = [this](const std::string& path) { return scope_.OwnsTemporary(path); };
   else if (Kind == "deferred")
@@ -316,8 +346,8 @@ std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
 }
 
 void TRunNotes::RemoveCreated() {
-  std::vector<std::string> folders = journal::ReadList(created_, Name("folders"));
-  std::vector<std::string> keys = journal::ReadList(created_, Name("keys"));
+  std::vector<std::string> folders = ReadOwned("folders");
+  std::vector<std::string> keys = ReadOwned("keys");
   // Most lines create nothing: then there is nothing to forget either.
   if (folders.empty() && keys.empty()) return;
   SortDeepestFirst(folders);
@@ -331,7 +361,8 @@ void TRunNotes::RemoveCreated() {
   journal::WriteList(created_, Name("keys"), {});
 }
 
-void EndProductJournals(std::string_view Product, const TScopeOfLine& ScopeOf, const TIgnoredNote& OnIgnored) {
+void EndProductJournals(std::string_view Product, const TScopeOfLine& ScopeOf,
+                        const TIgnoredNote& OnIgnored) {
   if (Product.empty()) return;
   const std::string product = std::string(kJournalRoot) + "\\" + std::string(Product);
   for (const std::string& version : journal::SubkeyNames(product))

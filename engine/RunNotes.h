@@ -34,17 +34,22 @@ namespace engine {
 //     shortcut of the line "~<16 hex digits>.lnk";
 //   - a path the line places, removes or links (Paths), or a file below a folder whose files the
 //     line deletes (Trees);
-// and a deferred operation only when both its ends are such (a deletion has no target).
+// a deferred operation only when both its ends are such (a deletion has no target); a created
+// folder only when it is one of Paths or Folders or a folder above one, a created key only when
+// it is one of Keys or a key above one.
 struct TNoteScope {
   std::string TempFolder;            // the temporary folder, ending in "\"
   std::vector<std::string> Names;    // file names of the line
   std::vector<std::string> Folders;  // folders the line's shortcuts are made in
   std::vector<std::string> Paths;
   std::vector<std::string> Trees;
+  std::vector<std::string> Keys;  // keys the line writes, with their root name ("HKEY_...\path")
 
   bool OwnsTemporary(const std::string& Path) const;
   bool OwnsPath(const std::string& Path) const;
   bool OwnsDeferred(const std::string& Source, const std::string& Target) const;
+  bool OwnsFolder(const std::string& Folder) const;
+  bool OwnsKey(const std::string& Key) const;
 };
 
 // Told of each note that is ignored: the note's value name and the text it holds.

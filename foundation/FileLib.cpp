@@ -300,7 +300,8 @@ bool ContainsLink(const std::wstring& Dir) {
 // for before that request.
 bool ScheduleAtRestart(const std::wstring& Existing, const std::wstring& New, DWORD Flags) {
   CancelPendingRename(Existing, New);
-  return MoveFileExW(PathAtRestart(Existing).c_str(), New.empty() ? nullptr : PathAtRestart(New).c_str(), Flags) != 0;
+  return MoveFileExW(PathAtRestart(Existing).c_str(), New.empty() ? nullptr : PathAtRestart(New).c_str(),
+                     Flags) != 0;
 }
 
 bool DeleteAtRestartW(const std::wstring& Path) {

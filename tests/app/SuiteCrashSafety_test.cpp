@@ -15,6 +15,7 @@
 // One test per case, each in a private prefix clone (see CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -124,8 +125,9 @@ std::vector<TKillCase> Cases() {
   // The logon library's registration line recorded, regsvr32 ended with the run: the line counts
   // as done only once the library is registered.
   const int registration = StatusLine(app::kStatusInstallCompPtc);
-  cases.push_back(PowerCut(Case("InstallCompPtcRegistered", kInstall,
-                                Recorded(engine::JournalValueName(registration)), registration, registration + 1)));
+  cases.push_back(
+      PowerCut(Case("InstallCompPtcRegistered", kInstall, Recorded(engine::JournalValueName(registration)),
+                    registration, registration + 1)));
   // Uninstalling runs the lines backward: the last one first, after the Welcome page's mark.
   for (int line = lines - 1; line >= 0; --line) {
     const bool first = line == lines - 1;
@@ -368,7 +370,8 @@ TEST_P(SuiteForgedNote, IsIgnoredAndTheInstallEndsAsTheUninterruptedOne) {
   std::ofstream(kTheirs) << "another program's";
   ASSERT_TRUE(MoveFileExA(kTheirs, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, c.Key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, c.Key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr),
             ERROR_SUCCESS);
   std::string list;
   for (const std::string& item : c.Items) list += item + '\0';
@@ -379,7 +382,8 @@ TEST_P(SuiteForgedNote, IsIgnoredAndTheInstallEndsAsTheUninterruptedOne) {
 
   ASSERT_NO_FATAL_FAILURE(RunToTheEnd(DistSetup(), "/s"));
   Restart();
-  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), RunToRun())), prefixstate::Describe(reference));
+  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), RunToRun())),
+            prefixstate::Describe(reference));
 }
 
 INSTANTIATE_TEST_SUITE_P(Notes, SuiteForgedNote, testing::ValuesIn(ForgedNotes()),

@@ -14,6 +14,7 @@
 #include "foundation/RegLib.h"
 #include "tests/app/SuiteRun.h"
 #include "tests/devices/StandinFixture.h"
+#include "tests/foundation/FileLibTestSupport.h"
 
 namespace {
 
@@ -36,34 +37,6 @@ std::string DrivePath(const TPlacedFile& File, const TSystem& System) {
   if (!System.Is64 || File.NativeSystem || File.Destination.rfind(system + "\\", 0) != 0)
     return File.Destination;
   return system.substr(0, system.rfind('\\')) + "\\syswow64" + File.Destination.substr(system.size());
-}
-
-// The operations left to the next restart, one "source -> target" each (an empty target deletes
-// the source), in the order the system carries them out.
-std::vector<std::string> PendingRestartOperations() {
-  std::vector<std::string> operations;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0, KEY_QUERY_VALUE,
-                    &key) != ERROR_SUCCESS)
-    return operations;
-  DWORD size = 0;
-  std::vector<wchar_t> text;
-  if (RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-    text.assign(size / sizeof(wchar_t) + 2, L'\0');
-    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(text.data()),
-                     &size);
-  }
-  RegCloseKey(key);
-  std::vector<std::string> strings;
-  for (const wchar_t* p = text.data(); !text.empty() && p < text.data() + size / sizeof(wchar_t); p += wcslen(p) + 1)
-  {
-    char narrow[MAX_PATH * 2] = {};
-    WideCharToMultiByte(CP_ACP, 0, p, -1, narrow, sizeof narrow - 1, nullptr, nullptr);
-    strings.push_back(narrow);
-  }
-  // Pairs; a list's last, empty string only ends it.
-  for (std::size_t i = 0; i + 1 < strings.size(); i += 2) operations.push_back(strings[i] + " -> " + strings[i + 1]);
-  return operations;
 }
 
 class SuiteInstall : public testing::Test {
@@ -278,10 +251,12 @@ TEST_F(SuiteInstall, SilentUninstallFromTheInstalledCopyLeavesThePrefixAsBefore)
   EXPECT_EQ(RunLog().back(), "tpmsvr.exe\t\"" + dir + "\\tpmsvr.exe\"  /unregserver");
   EXPECT_EQ(GlobalFindAtomA("FPAES1610"), 0) << "the sensor is still marked as taken";
   // Each operation left to the restart is asked for once.
-  const std::vector<std::string> pending = PendingRestartOperations();
+  const auto pending = filelib_test::PendingRestartOperations();
   std::string listed;
-  for (const std::string& operation : pending) listed += "\n  " + operation;
-  EXPECT_EQ(std::set<std::string>(pending.begin(), pending.end()).size(), pending.size()) << listed;
+  for (const auto& [source, target] : pending)
+    listed += "\n  " + filelib_test::Narrow(source) + " -> " + filelib_test::Narrow(target);
+  const std::set<std::pair<std::wstring, std::wstring>> distinct(pending.begin(), pending.end());
+  EXPECT_EQ(distinct.size(), pending.size()) << listed;
 
   // The running copy and the restart marker go at the restart; then the prefix is as before.
   Restart();

@@ -305,12 +305,44 @@ TEST_F(RunNotes, NotesOfWhatTheLineDidNotMakeAreIgnored) {
   EXPECT_TRUE(Exists(Path("victim.txt")));
   EXPECT_FALSE(engine::journal::KeyExists(other));
   const std::string log = ReadText(Path("instLog.txt"));
-  for (const Forged& f : forged) EXPECT_NE(log.find(f.Path), std::string::npos) << f.Path << " not logged:\n" << log;
+  for (const Forged& f : forged)
+    EXPECT_NE(log.find(f.Path), std::string::npos) << f.Path << " not logged:\n" << log;
   EXPECT_NE(log.find("000000-deferred: " + theirs + "|"), std::string::npos) << log;
   EXPECT_EQ(log.find(own), std::string::npos) << log;
 
   EXPECT_TRUE(foundation::CancelAtRestart(theirs, ""));
   for (const Forged& f : forged) DeleteFileA(f.Path.c_str());
+}
+
+// The record of created keys and folders outlives the run, so it is checked as well: undone, the
+// line removes the folder it made for its copy, but not an empty folder or key it never wrote.
+TEST_F(RunNotes, CreatedNotesOfWhatTheLineDidNotMakeAreIgnored) {
+  const std::vector<std::string> lines = {"CPY:a.txt {D}\\dest\\a.txt"};
+  MakeProduct({{"a.txt", "x"}}, lines);
+  const std::string product = setup->ProductName();
+  ASSERT_TRUE(setup->RunScript());
+  setup->EndJournals();
+  ASSERT_TRUE(Exists(Path("dest\\a.txt")));
+  const std::string created = engine::CreatedKeyPath(product, "1.0.0.0");
+  ASSERT_TRUE(CreateDirectoryA(Path("theirs").c_str(), nullptr));
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\NotesTest\\Theirs", 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  std::vector<std::string> folders = engine::journal::ReadList(created, "000000-folders");
+  folders.push_back(Path("theirs"));
+  ASSERT_TRUE(engine::journal::WriteList(created, "000000-folders", folders));
+  ASSERT_TRUE(engine::journal::WriteList(created, "000000-keys", {"HKEY_CURRENT_USER\\Software\\NotesTest\\Theirs"}));
+
+  MakeProduct({{"a.txt", "x"}}, lines, {"/u"});
+  setup->SetProductName(product);
+  ASSERT_TRUE(setup->RunScript());
+  EXPECT_FALSE(Exists(Path("dest")));
+  EXPECT_TRUE(Exists(Path("theirs")));
+  EXPECT_TRUE(KeyExists("Software\\NotesTest\\Theirs"));
+  setup->EndJournals();
+  RemoveDirectoryA(Path("theirs").c_str());
 }
 
 }  // namespace

@@ -167,10 +167,14 @@ TEST_F(FileLibNt, AnOperationAskedForAgainStandsOnceAfterTheOthers) {
   after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size()));
   auto sys = [](const std::wstring& path) { return L"\\??\\" + path; };
   const std::vector<std::pair<std::wstring, std::wstring>> expected = {
-      {sys(dir / L"new.dll"), L""}, {sys(dir / L"new.dll"), L"!" + sys(dir / L"busy.dll")}, {sys(dir.Path()), L""}};
+      {sys(dir / L"new.dll"), L""},
+      {sys(dir / L"new.dll"), L"!" + sys(dir / L"busy.dll")},
+      {sys(dir.Path()), L""}};
   EXPECT_EQ(after, expected);
-  for (const auto& [source, target] : std::vector<std::pair<std::string, std::string>>{
-           {Narrow(dir / L"new.dll"), ""}, {Narrow(dir / L"new.dll"), Narrow(dir / L"busy.dll")}, {Narrow(dir.Path()), ""}})
+  for (const auto& [source, target] :
+       std::vector<std::pair<std::string, std::string>>{{Narrow(dir / L"new.dll"), ""},
+                                                        {Narrow(dir / L"new.dll"), Narrow(dir / L"busy.dll")},
+                                                        {Narrow(dir.Path()), ""}})
     EXPECT_TRUE(foundation::CancelAtRestart(source, target));
   EXPECT_EQ(PendingRestartOperations(), before);
 }
