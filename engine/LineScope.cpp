@@ -13,7 +13,8 @@ namespace {
 
 constexpr char kCopiesLine[] = "999999";
 // The key of the shared-file counts, which a DLL line may create.
-constexpr char kSharedDllsKey[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+constexpr char kSharedDllsKey[] =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 // The index of a line's journal value name ("000003"); -1 for any other name.
 int LineIndex(const std::string& name) {

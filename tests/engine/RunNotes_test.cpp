@@ -326,14 +326,15 @@ TEST_F(RunNotes, CreatedNotesOfWhatTheLineDidNotMakeAreIgnored) {
   const std::string created = engine::CreatedKeyPath(product, "1.0.0.0");
   ASSERT_TRUE(CreateDirectoryA(Path("theirs").c_str(), nullptr));
   HKEY key;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\NotesTest\\Theirs", 0, nullptr, 0, KEY_WRITE, nullptr,
-                            &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\NotesTest\\Theirs", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
   std::vector<std::string> folders = engine::journal::ReadList(created, "000000-folders");
   folders.push_back(Path("theirs"));
   ASSERT_TRUE(engine::journal::WriteList(created, "000000-folders", folders));
-  ASSERT_TRUE(engine::journal::WriteList(created, "000000-keys", {"HKEY_CURRENT_USER\\Software\\NotesTest\\Theirs"}));
+  ASSERT_TRUE(
+      engine::journal::WriteList(created, "000000-keys", {"HKEY_CURRENT_USER\\Software\\NotesTest\\Theirs"}));
 
   MakeProduct({{"a.txt", "x"}}, lines, {"/u"});
   setup->SetProductName(product);
