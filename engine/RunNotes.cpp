@@ -60,6 +60,15 @@ bool IsLineName(std::string_view name, const std::vector<std::string>& names, st
          Contains(names, std::string(name.substr(digits)));
 }
 
+// Item is one of Items or above one of them (a folder or key that holds it).
+bool AtOrAbove(const std::string& item, const std::vector<std::string>& items) {
+  if (item.empty() || item.find("\\..") != std::string::npos) return false;
+  return std::any_of(items.begin(), items.end(), [&](const std::string& i) {
+    return Same(i, item) ||
+           (i.size() > item.size() && i[item.size()] == '\\' && Same(i.substr(0, item.size()), item));
+  });
+}
+
 // The list Name of Key, without the items Owns refuses: those are reported and forgotten.
 std::vector<std::string> ReadOwnedList(const std::string& key, const std::string& name,
                                        const std::function<bool(const std::string&)>& owns,
@@ -132,19 +141,6 @@ bool TNoteScope::OwnsPath(const std::string& Path) const {
            Same(Path.substr(0, tree.size()), tree);
   });
 }
-
-namespace {
-
-// Item is one of Items or above one of them (a folder or key that holds it).
-bool AtOrAbove(const std::string& item, const std::vector<std::string>& items) {
-  if (item.empty() || item.find("\\..") != std::string::npos) return false;
-  return std::any_of(items.begin(), items.end(), [&](const std::string& i) {
-    return Same(i, item) ||
-           (i.size() > item.size() && i[item.size()] == '\\' && Same(i.substr(0, item.size()), item));
-  });
-}
-
-}  // namespace
 
 bool TNoteScope::OwnsFolder(const std::string& Folder) const {
   return AtOrAbove(Folder, Paths) || AtOrAbove(Folder, Folders);
