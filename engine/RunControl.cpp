@@ -197,9 +197,11 @@ void TSetup::SetMode(int Mode) {
 
 std::string TSetup::LineJournalKey() const { return run_.Running() ? run_.JournalKey() : SetupLogPath(); }
 
-TRunNotes TSetup::LineNotes(const std::string& Line) const {
-  return TRunNotes(LineJournalKey(), CreatedKeyPath(productName_, productVersion_),
-                   Line.empty() ? JournalValueName(CmdID()) : Line);
+TRunNotes TSetup::LineNotes(const std::string& Line) {
+  const std::string name = Line.empty() ? JournalValueName(CmdID()) : Line;
+  return TRunNotes(LineJournalKey(), CreatedKeyPath(productName_, productVersion_), name,
+                   LineScope(productVersion_, name),
+                   [this](const std::string& note, const std::string& text) { LogIgnoredNote(note, text); });
 }
 
 void TSetup::ExecuteLine(const std::string& Line) {

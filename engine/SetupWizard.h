@@ -173,6 +173,9 @@ class TSetup : public classlib::TWinControl {
   // The frame's font; setting it copies the given font and repaints the frame.
   classlib::TFont& Font();
   void SetFont(const classlib::TFont& Value);
+  // The end of this product's journals when the wizard ends (EndProductJournals), their notes
+  // checked against the lines of this program.
+  void EndJournals();
   // The frame's restart flag.
   bool Reboot() const;
   void SetReboot(bool Value);
@@ -412,7 +415,14 @@ class TSetup : public classlib::TWinControl {
   std::string JournalKeyOf(int Mode) const;
   // The notes of a line (RunNotes.h) by its journal value name; empty: the line being executed.
   // They go into the key of the script run that is on, else into the current mode's key.
-  TRunNotes LineNotes(const std::string& Line = {}) const;
+  TRunNotes LineNotes(const std::string& Line = {});
+  // What the line named Line of Version's journal may have made, from the script line as this
+  // program expands it (the copies of the program and its package for every line: the end of an
+  // uninstall removes them under the last line's notes); only the temporary folder for the lines
+  // of another version.
+  TNoteScope LineScope(std::string_view Version, const std::string& Line) const;
+  // A note the line does not own: ignored, and written to the script log ("/l").
+  void LogIgnoredNote(const std::string& Note, const std::string& Text);
   // The key the notes of a line go into (see LineNotes).
   std::string LineJournalKey() const;
   // A line of the script run: what an earlier attempt of it left is taken back first (and, when

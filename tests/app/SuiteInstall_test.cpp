@@ -14,6 +14,7 @@
 #include "foundation/RegLib.h"
 #include "tests/app/SuiteRun.h"
 #include "tests/devices/StandinFixture.h"
+#include "tests/foundation/FileLibTestSupport.h"
 
 namespace {
 
@@ -273,6 +274,13 @@ TEST_F(SuiteInstall, SilentUninstallFromTheInstalledCopyLeavesThePrefixAsBefore)
             "yes");
   EXPECT_EQ(RunLog().back(), "tpmsvr.exe\t\"" + dir + "\\tpmsvr.exe\"  /unregserver");
   EXPECT_EQ(GlobalFindAtomA("FPAES1610"), 0) << "the sensor is still marked as taken";
+  // Each operation left to the restart is asked for once.
+  const auto pending = filelib_test::PendingRestartOperations();
+  std::string listed;
+  for (const auto& [source, target] : pending)
+    listed += "\n  " + filelib_test::Narrow(source) + " -> " + filelib_test::Narrow(target);
+  const std::set<std::pair<std::wstring, std::wstring>> distinct(pending.begin(), pending.end());
+  EXPECT_EQ(distinct.size(), pending.size()) << listed;
 
   // The running copy and the restart marker go at the restart; then the prefix is as before.
   Restart();

@@ -88,6 +88,6 @@ int main(int argc, char** argv) {
   };
   const bool ok = setup.RunScript() && setup.RollbackState() == 0;
   // A run that ends, done or rolled back, leaves no journal, as the install run does.
-  engine::EndProductJournals(setup.ProductName());
+  setup.EndJournals();
   return ok ? 0 : 1;
 }

@@ -91,7 +91,8 @@ class StatusHooks : public ::testing::Test {
   testsupport::ScratchDir dir_{"status hooks %windir%"};
 };
 
-// Installing registers "CompPtc.dll" on the Vista class only, and returns without waiting.
+// Installing registers "CompPtc.dll" on the Vista class only, and returns once regsvr32 has
+// ended: the library is registered when the hook's line counts as done.
 TEST_F(StatusHooks, InstallingRegistersTheLogonLibraryOnVistaOnly) {
   auto setup = Setup({});
   const bool expected = std::string(std::getenv("EXPECT_INSTALL_REGISTERS")) == "1";
@@ -101,7 +102,8 @@ TEST_F(StatusHooks, InstallingRegistersTheLogonLibraryOnVistaOnly) {
     EXPECT_FALSE(HklmKeyExists(kCompPtcMarker));
     return;
   }
-  ASSERT_TRUE(WaitUntil([] { return HklmKeyExists(kCompPtcMarker); })) << "not registered";
+  EXPECT_FALSE(Regsvr32Running());
+  ASSERT_TRUE(HklmKeyExists(kCompPtcMarker)) << "not registered";
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kCompPtcMarker, "Path", ""),
             dir_.File("CompPtc.dll"));
 }
