@@ -17,23 +17,37 @@ void MapLibrariesLoadedByNameLater() {
 }
 
 void NarrowSearchPath() {
+  const LibrarySearchCalls& api = LibrarySearchApi();
+  if (api.SetDefaultDllDirectories && api.SetDefaultDllDirectories(kSearchSystem32)) return;
+  // Takes the current directory out of the search: a folder set here stands in its place. The
+  // system folder rather than the empty string, which Windows takes to mean the same removal but
+  // Wine as no folder at all (leaving the current directory in). The program's folder stays
+  // first, which is why every non-Known library is loaded by full path through LoadSystemLibrary.
+  if (!api.SetDllDirectoryW) return;
+  const std::wstring system = SystemFolder();
+  api.SetDllDirectoryW(system.empty() ? L"" : system.c_str());
+}
+
+template <typename Call>
+Call KernelCall(const char* name) {
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  if (!kernel) return;
-  using SetDefaultDirs = BOOL(WINAPI*)(DWORD);
-  using SetDllDir = BOOL(WINAPI*)(LPCWSTR);
-  if (auto setDefault = reinterpret_cast<SetDefaultDirs>(
-          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))) {
-    if (setDefault(kSearchSystem32)) return;
-  }
-  // Removes the current directory from the search; the program's folder stays first, which is
-  // why every non-Known library is loaded by full path through LoadSystemLibrary.
-  if (auto setDir = reinterpret_cast<SetDllDir>(
-          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryW")))) {
-    setDir(L"");
-  }
+  return kernel ? reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(kernel, name))) : nullptr;
 }
 
 }  // namespace
+
+LibrarySearchCalls SystemLibrarySearchCalls() {
+  LibrarySearchCalls calls{};
+  calls.SetDefaultDllDirectories =
+      KernelCall<decltype(calls.SetDefaultDllDirectories)>("SetDefaultDllDirectories");
+  calls.SetDllDirectoryW = KernelCall<decltype(calls.SetDllDirectoryW)>("SetDllDirectoryW");
+  return calls;
+}
+
+LibrarySearchCalls& LibrarySearchApi() {
+  static LibrarySearchCalls calls = SystemLibrarySearchCalls();
+  return calls;
+}
 
 void NarrowLibrarySearch() {
   NarrowSearchPath();

@@ -142,4 +142,42 @@ TEST_F(LibraryPlanting, TheSetupProgramWithWindowsLoadsNoPlantedLibrary) {
   ExpectNoneLoaded({L"version.dll"});
 }
 
+// Without SetDefaultDllDirectories (Windows 2000, XP and 2003 without its update) the search is
+// narrowed by SetDllDirectoryW(L""), which takes the current folder out of it: a library planted
+// there under a name the system folder lacks is then not loaded. Alone in its process: a search
+// once narrowed cannot be widened again.
+TEST(LibrarySearchFallback, ALibraryPlantedInTheCurrentFolderIsNotLoaded) {
+  const std::wstring planted = Env("PLANTED_DLL");
+  ASSERT_FALSE(planted.empty()) << "PLANTED_DLL not set";
+  const std::wstring folder = OwnFolder() + L"\\current";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring library = folder + L"\\plantedincurrent.dll", marker = library + L".loaded";
+  DeleteFileW(marker.c_str());
+  ASSERT_TRUE(CopyFileW(planted.c_str(), library.c_str(), FALSE)) << GetLastError();
+  wchar_t ours[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, ours);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+
+  // The planting is real: before the search is narrowed, a load by the bare name takes it.
+  HMODULE plain = LoadLibraryW(L"plantedincurrent.dll");
+  EXPECT_NE(plain, nullptr);
+  EXPECT_TRUE(Exists(marker));
+  if (plain) FreeLibrary(plain);
+  DeleteFileW(marker.c_str());
+
+  const foundation::LibrarySearchCalls system = foundation::LibrarySearchApi();
+  foundation::LibrarySearchApi().SetDefaultDllDirectories = nullptr;  // a system without it
+  foundation::NarrowLibrarySearch();
+  foundation::LibrarySearchApi() = system;
+  HMODULE narrowed = LoadLibraryW(L"plantedincurrent.dll");
+  EXPECT_EQ(narrowed, nullptr);
+  EXPECT_FALSE(Exists(marker)) << "the planted library was loaded";
+
+  if (narrowed) FreeLibrary(narrowed);
+  SetCurrentDirectoryW(ours);
+  DeleteFileW(library.c_str());
+  DeleteFileW(marker.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace
