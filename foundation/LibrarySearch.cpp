@@ -6,11 +6,12 @@ namespace {
 constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32 (Windows 8, KB2533623)
 
 // Libraries that the system's own control and window code loads later by bare name, when a
-// themed control first paints. Neither the narrowed default search (where the system has it) nor
-// the removed current directory keeps such a load from taking a planted copy in the program's
-// folder on every system, so they are mapped now by full path: a later load by name then finds
-// the library already in the process.
-constexpr const wchar_t* kLoadedByNameLater[] = {L"uxtheme.dll"};
+// themed control first paints: the theme library, and msimg32.dll, which the theme library
+// delay-loads by name for its drawing. Neither the narrowed default search (where the system has
+// it) nor the removed current directory keeps such a load from taking a planted copy in the
+// program's folder on every system, so they are mapped now by full path, the delay-loaded one
+// first: a later load by name then finds the library already in the process.
+constexpr const wchar_t* kLoadedByNameLater[] = {L"msimg32.dll", L"uxtheme.dll"};
 
 void MapLibrariesLoadedByNameLater() {
   for (const wchar_t* name : kLoadedByNameLater) LoadSystemLibrary(name);  // kept for the process
