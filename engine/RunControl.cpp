@@ -29,8 +29,12 @@ bool IsKind(DWORD attributes, bool folder) {
   return folder == ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
 }
 
-bool PathExists(const std::string& path, bool folder) { return IsKind(GetFileAttributesA(path.c_str()), folder); }
-bool PathExists(const std::wstring& path, bool folder) { return IsKind(GetFileAttributesW(path.c_str()), folder); }
+bool PathExists(const std::string& path, bool folder) {
+  return IsKind(GetFileAttributesA(path.c_str()), folder);
+}
+bool PathExists(const std::wstring& path, bool folder) {
+  return IsKind(GetFileAttributesW(path.c_str()), folder);
+}
 
 }  // namespace
 
@@ -57,7 +61,8 @@ bool TSetup::Execute() {
   // An uninstall cut after it removed the package data file finishes without it: removing takes
   // none of the file's bytes.
   const bool removalResumes = setupMode_ == smUninstalling && journal::KeyExists(JournalKeyOf(smUninstalling));
-  if (!removalResumes && !PathExists(environment_.ProgramDirW + L'\\' + foundation::AnsiToWide(dataFile_), false)) {
+  if (!removalResumes &&
+      !PathExists(environment_.ProgramDirW + L'\\' + foundation::AnsiToWide(dataFile_), false)) {
     DisableNext();
     // A silent run shows nothing: it ends with the start-up checks' non-zero code.
     if (silent_) {

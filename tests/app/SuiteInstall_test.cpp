@@ -14,8 +14,8 @@
 #include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 #include "tests/app/SuiteRun.h"
-#include "tests/support/TestFiles.h"
 #include "tests/devices/StandinFixture.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -286,7 +286,8 @@ TEST(SuiteWideFolder, InstallsAndUninstallsAsFromAPlainFolder) {
   const std::wstring name = L"\u65e5\u672c\u8a9e\u30d5\u30a9\u30eb\u30c0";
   char ansi[64] = {};
   WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
-  ASSERT_NE(std::string(ansi).find('?'), std::string::npos) << "the folder's name fits the ANSI code page here";
+  ASSERT_NE(std::string(ansi).find('?'), std::string::npos)
+      << "the folder's name fits the ANSI code page here";
   const prefixstate::TState install = Reference("install"), uninstall = Reference("uninstall");
   ASSERT_FALSE(install.empty()) << "no reference run (SUITE_KILL_REFERENCES)";
   prefixstate::TAllowList allow = RunToRun();
@@ -303,11 +304,13 @@ TEST(SuiteWideFolder, InstallsAndUninstallsAsFromAPlainFolder) {
   RunSilent(".\\setup.exe", "/s");
   SetCurrentDirectoryW(ours);
   Restart();
-  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), allow)), prefixstate::Describe(install));
+  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), allow)),
+            prefixstate::Describe(install));
 
   RunSilent(InstallDir() + "\\setup.exe", "/u /s");
   Restart();
-  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), allow)), prefixstate::Describe(uninstall));
+  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), allow)),
+            prefixstate::Describe(uninstall));
 }
 
 }  // namespace

@@ -175,12 +175,14 @@ void CopyDistribution(const std::wstring& Folder) {
   ASSERT_FALSE(dist.empty()) << "SETUP_DIST not set";
   CreateDirectoryW(Folder.c_str(), nullptr);
   for (const wchar_t* name : {L"setup.exe", L"Setup.bin", L"CustomRes.dll"})
-    ASSERT_TRUE(CopyFileW((dist + L'\\' + name).c_str(), (Folder + L'\\' + name).c_str(), FALSE)) << GetLastError();
+    ASSERT_TRUE(CopyFileW((dist + L'\\' + name).c_str(), (Folder + L'\\' + name).c_str(), FALSE))
+        << GetLastError();
   ASSERT_GT(foundation::CopyFolderW(Folder + L"\\doc", dist + L"\\doc", L"*", L"", -1), 0);
 }
 
 // Program with Switches, started from its own folder; ended by itself, its exit code.
-DWORD RunSuiteSetup(const std::string& Program, const std::string& Switches, programrun::TRunOptions Options = {}) {
+DWORD RunSuiteSetup(const std::string& Program, const std::string& Switches,
+                    programrun::TRunOptions Options = {}) {
   Options.Folder = Program.substr(0, Program.rfind('\\'));
   const programrun::TRunResult run = programrun::Run("\"" + Program + "\" " + Switches, Options);
   EXPECT_TRUE(run.Ended) << Program << " " << Switches << " did not end";
