@@ -46,6 +46,11 @@ struct TSetupEnvironment {
   std::string WindowsDir;          // without a trailing backslash
   std::string ProgramPath;         // the running program's full path
   std::string ProgramDir;          // folder of the running program, without a trailing backslash
+  // The same two in wide characters, as the file system names them: the program's own files
+  // (itself, the package data file beside it) are opened by these, so that a folder named
+  // outside the ANSI code page works.
+  std::wstring ProgramPathW;
+  std::wstring ProgramDirW;
   foundation::TWin32Version Version = foundation::wvUnknown;
   // Shows Text in a modal box owned by Owner (may be null); the real one calls MessageBox.
   std::function<void(HWND Owner, TSetupMessageKind Kind, const std::string& Text, const std::string& Caption)>
@@ -267,7 +272,7 @@ class TSetup : public classlib::TWinControl {
 
   // --- Package files and the loader (PackageFiles.cpp) ---
   // Reserves the package buffer and starts the loader thread on the package data file.
-  void StartLoader() { package_.StartLoader(dataFile_, environment_.ProgramDir); }
+  void StartLoader() { package_.StartLoader(dataFile_, environment_.ProgramDirW); }
   // Index of Name in the package file table (ignoring the case of A-Z); -1 when absent.
   int IndexOfFile(const std::string& Name) const { return package_.Table().IndexOfFile(Name); }
   // Waits, dispatching messages, until Count bytes are loaded; false when the loader failed,

@@ -102,7 +102,7 @@ void VovSysStatus(engine::TSetup& Setup, int Mode, const std::string& Status) {
     const std::string target = Setup.GetInstallDir() + "\\" + kCustomResFileName;
     // The one library the program loaded, checked and read its texts from; never overwritten.
     if ((Mode == smInstalling || Setup.IsSilent()) && !CustomResPath().empty())
-      CopyFileA(CustomResPath().c_str(), target.c_str(), TRUE);
+      CopyFileW(CustomResPath().c_str(), foundation::AnsiToWide(target).c_str(), TRUE);
     if (Mode != smUninstalling) return;
     for (std::string_view windowClass : kSystemWindowClasses) CloseWindowOfClass(windowClass);
     EndVovWzd();

@@ -17,6 +17,7 @@
 
 #include "engine/RunNotes.h"
 #include "engine/SetupWizard.h"
+#include "foundation/FileLib.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   env.Args.clear();
   if (mode == "uninstall") env.Args.push_back("/u");
   env.ProgramDir = work;
+  env.ProgramDirW = foundation::AnsiToWide(work);
   engine::TMacroTable macros;
   engine::TSetup setup(nullptr, env, macros);
   setup.SetProductName("Probe" + tag);

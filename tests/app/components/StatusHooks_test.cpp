@@ -16,6 +16,7 @@
 #include "app/components/SuiteWindows.h"
 #include "app/ProductConstants.h"
 #include "app/ProtectorPasswords.h"
+#include "foundation/FileLib.h"
 #include "foundation/Handle.h"
 #include "foundation/PsLib.h"
 #include "foundation/RegLib.h"
@@ -253,7 +254,7 @@ class CustomResCopy : public StatusHooks {
     beside_ = program.substr(0, program.rfind('\\')) + "\\CustomRes.dll";
     ASSERT_TRUE(CopyFileA(SETUP_CUSTOMRES_DLL, beside_.c_str(), FALSE));
     app::LoadProductConstants();
-    ASSERT_EQ(app::CustomResPath(), beside_);
+    ASSERT_EQ(app::CustomResPath(), foundation::AnsiToWide(beside_));
   }
   static void TearDownTestSuite() {
     app::FreeProductConstants();
