@@ -208,8 +208,10 @@ TEST_F(RunNotes, RollbackLeavesAFileTheUserKept) {
 TEST_F(RunNotes, UndoingALineOfTwoBranchesRemovesTheirCommonFolder) {
   MakeProduct({}, {});
   const std::string created = engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0");
+  engine::TNoteScope scope;
+  scope.Paths = {Path("shared\\first\\deeper"), Path("shared\\second")};
   engine::TRunNotes notes(engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling),
-                          created, "000004");
+                          created, "000004", scope);
   for (const char* branch : {"shared\\first\\deeper", "shared\\second"}) {
     notes.NoteFolders(Path(branch));
     ASSERT_TRUE(foundation::ForceDirectories(Path(branch))) << branch;
