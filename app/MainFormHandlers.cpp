@@ -99,8 +99,8 @@ void TfrmSetup::SetupDone(TObject*) {
 
 void TfrmSetup::InstallDone() {
   const std::string installDir = setup->GetInstallDir();
-  foundation::CopyFolderW(foundation::AnsiToWide(installDir),
-                          foundation::AnsiToWide(ProgramFolder() + "\\doc"), L"*", L"", -1);
+  // From the program's folder by its wide path, whatever code page the folder's name lies in.
+  foundation::CopyFolderW(foundation::AnsiToWide(installDir), ProgramFolderW() + L"\\doc", L"*", L"", -1);
   if (foundation::ReadRegInteger(HKEY_CURRENT_USER, kNavigationKey, "NavigationMode", -1) == -1)
     SetNavParam(1, 0, true, "");
   std::string command(1, '"');  // built by appending: GCC 12 warns wrongly on "..." + string here

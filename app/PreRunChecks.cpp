@@ -89,7 +89,7 @@ bool StartWithOwnConsole(const std::string& CommandLine) {
   return true;
 }
 
-bool VerifyResourceLibrarySignature(const std::string& Path) {
+bool VerifyResourceLibrarySignature(const std::wstring& Path) {
   // No library loaded: nothing can carry the signature.
   if (Path.empty()) return false;
   return signature::VerifyFileSignature(signature::kCustomResKeyBlob, signature::kCustomResSignature, Path);

@@ -62,8 +62,9 @@ std::string ControlPanelCommandLine();
 // false when the process cannot be created.
 bool StartWithOwnConsole(const std::string& CommandLine);
 
-// The signature check of the resource library at Path with the key material built into the program.
-bool VerifyResourceLibrarySignature(const std::string& Path);
+// The signature check of the resource library at Path (its wide path, as the product constants
+// loaded it) with the key material built into the program.
+bool VerifyResourceLibrarySignature(const std::wstring& Path);
 
 }  // namespace app
 #endif

@@ -2,6 +2,8 @@
 
 #include "app/ProgramPath.h"
 #include "engine/ScriptText.h"
+#include "foundation/FileLib.h"
+#include "foundation/LibrarySearch.h"
 #include "foundation/RegLib.h"
 
 namespace app {
@@ -13,7 +15,7 @@ struct TProductConstants {
   std::string makerName;
   std::string appDataSubPath;
   HMODULE customRes = nullptr;
-  std::string customResPath;
+  std::wstring customResPath;
 };
 
 TProductConstants& Constants() {
@@ -23,16 +25,17 @@ TProductConstants& Constants() {
 
 // A drive path ("C:\...") or a UNC path ("\\server\..."): a path the loader takes as it stands,
 // without searching any folder.
-bool IsFullPath(const std::string& path) {
-  if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) return true;
-  return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
+bool IsFullPath(const std::wstring& path) {
+  if (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) return true;
+  return path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\';
 }
 
-// Loads Folder\CustomRes.dll as a data file: its resources only, no entry point run.
-bool LoadCustomResFrom(const std::string& folder, TProductConstants& c) {
+// Loads Folder\CustomRes.dll as a data file: its resources only, no entry point run. The wide
+// path names the program's folder whatever code page its name lies in.
+bool LoadCustomResFrom(const std::wstring& folder, TProductConstants& c) {
   if (!IsFullPath(folder)) return false;
-  const std::string path = folder + "\\" + kCustomResFileName;
-  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  const std::wstring path = folder + L'\\' + kCustomResFileNameW;
+  HMODULE module = foundation::LoadLibraryAsData(path);
   if (!module) return false;
   c.customRes = module;
   c.customResPath = path;
@@ -45,14 +48,14 @@ const std::string& ProductFullName() { return Constants().productFullName; }
 const std::string& MakerName() { return Constants().makerName; }
 const std::string& AppDataSubPath() { return Constants().appDataSubPath; }
 HMODULE CustomResModule() { return Constants().customRes; }
-const std::string& CustomResPath() { return Constants().customResPath; }
+const std::wstring& CustomResPath() { return Constants().customResPath; }
 
 void LoadProductConstants() {
   TProductConstants& c = Constants();
-  if (!LoadCustomResFrom(ProgramFolder(), c)) {
+  if (!LoadCustomResFrom(ProgramFolderW(), c)) {
     // The installed suite's folder: the setup copied into it, or started from elsewhere.
     const std::string rootDir = foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "");
-    LoadCustomResFrom(rootDir, c);
+    LoadCustomResFrom(foundation::AnsiToWide(rootDir), c);
   }
   const bool unfinishedUninstall = foundation::RegKeyExists(
       HKEY_LOCAL_MACHINE, engine::JournalKeyPath(kLongProductName, kProductVersion, engine::smUninstalling));

@@ -11,6 +11,7 @@ namespace app {
 // The suite's product key under HKEY_LOCAL_MACHINE; "RootDir" holds the install folder.
 inline constexpr char kProductKey[] = "SOFTWARE\\Ysel\\Senkora KX5100";
 inline constexpr char kCustomResFileName[] = "CustomRes.dll";
+inline constexpr wchar_t kCustomResFileNameW[] = L"CustomRes.dll";
 inline constexpr char kProductVersion[] = "5.0.1.2";
 // The product's names: with the resource library, and without it (the family name).
 inline constexpr char kLongProductName[] = "Ysel Palvenor fingerprint solution";
@@ -27,9 +28,10 @@ const std::string& AppDataSubPath();
 
 // The resource library, loaded as a data file (none of its code runs); nullptr when none loaded.
 HMODULE CustomResModule();
-// The full path the library was loaded from; empty when none loaded. This one file is the one
-// whose texts are read, whose signature is checked and which is copied into the install folder.
-const std::string& CustomResPath();
+// The full path the library was loaded from, in wide characters (the program's folder may be
+// named outside the ANSI code page); empty when none loaded. This one file is the one whose texts
+// are read, whose signature is checked and which is copied into the install folder.
+const std::wstring& CustomResPath();
 
 // Sets the constants and loads "CustomRes.dll" by full path only: from the program's own folder,
 // else from the folder in "RootDir" of the product key when that names a full path. Never by a

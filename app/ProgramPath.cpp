@@ -5,11 +5,9 @@
 
 namespace app {
 
-std::string ProgramFolder() {
-  const std::string program = foundation::ProgramPath();
-  const std::size_t slash = program.rfind('\\');
-  return slash == std::string::npos ? std::string() : program.substr(0, slash);
-}
+std::string ProgramFolder() { return foundation::FolderOfPath(foundation::ProgramPath()); }
+
+std::wstring ProgramFolderW() { return foundation::FolderOfPath(foundation::ProgramPathW()); }
 
 std::string ProgramFileName() {
   return foundation::FileNamePart(foundation::ProgramPath());

@@ -134,9 +134,9 @@ bool TSetup::InstallForward() {
   ResultCode = rcDiskFull;
   if (!EnoughDiskSpace(drive, Package().Total())) throw foundation::Exception(LoadEngineText(IDS_DISK_FULL));
   ResultCode = rcProgramCopyFailed;
-  const std::string& program = environment_.ProgramPath;
-  foundation::UniqueHandle file(CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Opened by its wide path: the folder it runs from may be named outside the ANSI code page.
+  foundation::UniqueHandle file(CreateFileW(environment_.ProgramPathW.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;

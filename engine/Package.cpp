@@ -2,7 +2,7 @@
 
 namespace engine {
 
-void TPackage::StartLoader(const std::string& DataFile, const std::string& Folder) {
+void TPackage::StartLoader(const std::string& DataFile, const std::wstring& Folder) {
   loader_.reset();
   buffer_ = foundation::UniquePages(table_.Total());
   loader_ = std::make_unique<TLoadFileThread>(DataFile, Folder, buffer_.Bytes());

@@ -31,7 +31,7 @@ class TPackage {
 
   // Reserves a buffer of the registered total and starts the loader on DataFile in Folder. A
   // loader of an earlier start ends before its buffer goes.
-  void StartLoader(const std::string& DataFile, const std::string& Folder);
+  void StartLoader(const std::string& DataFile, const std::wstring& Folder);
   // Waits, dispatching messages, until Count bytes are loaded; false when the loader failed,
   // ended short of Count, or never started.
   bool WaitForData(std::uint32_t Count) const { return loader_ && WaitForPackageData(*loader_, Count); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/FileLib.h"
 #include "foundation/StrLib.h"
 #include "foundation/WinLib.h"
 
@@ -13,17 +14,17 @@ constexpr std::uint32_t kReadSize = 512 * 1024;
 
 }  // namespace
 
-TLoadFileThread::TLoadFileThread(const std::string& FileName, const std::string& Folder,
+TLoadFileThread::TLoadFileThread(const std::string& FileName, const std::wstring& Folder,
                                  std::span<std::byte> Buffer, TAfterRead AfterRead)
     : remaining_(static_cast<std::uint32_t>(Buffer.size())),
       writePosition_(Buffer.data()),
       size_(static_cast<std::uint32_t>(Buffer.size())),
       progress_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
       afterRead_(std::move(AfterRead)) {
-  std::string folder = Folder;
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
-  std::string path = folder + foundation::FileNamePart(FileName, "\\:/");
-  file_.reset(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  std::wstring path = Folder;
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  path += foundation::AnsiToWide(foundation::FileNamePart(FileName, "\\:/"));
+  file_.reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER length{};
   if (!file_ || !GetFileSizeEx(file_.get(), &length) || Buffer.size() > 0xFFFFFFFFu ||

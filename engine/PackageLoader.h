@@ -27,8 +27,9 @@ class TLoadFileThread {
 
   // Opens the file named by the file-name part of FileName in Folder, for reading, shared for
   // reading, and starts reading it into Buffer in reads of at most 512 KB. The file must be
-  // exactly Buffer's size; otherwise the error code is kLoaderError and nothing is read.
-  TLoadFileThread(const std::string& FileName, const std::string& Folder, std::span<std::byte> Buffer,
+  // exactly Buffer's size; otherwise the error code is kLoaderError and nothing is read. Folder
+  // is the program's folder in wide characters, whatever code page its name lies in.
+  TLoadFileThread(const std::string& FileName, const std::wstring& Folder, std::span<std::byte> Buffer,
                   TAfterRead AfterRead = nullptr);
   // Asks the thread to stop and waits for it: only then may the buffer go.
   ~TLoadFileThread();

@@ -9,6 +9,7 @@
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
 #include "foundation/DebugLib.h"
+#include "foundation/FileLib.h"
 #include "foundation/Handle.h"
 #include "foundation/PatternList.h"
 #include "foundation/RegLib.h"
@@ -21,10 +22,16 @@ namespace {
 
 constexpr const char* kFinishEventName = "Finish";
 
-bool PathExists(const std::string& path, bool folder) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+bool IsKind(DWORD attributes, bool folder) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   return folder == ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+}
+
+bool PathExists(const std::string& path, bool folder) {
+  return IsKind(GetFileAttributesA(path.c_str()), folder);
+}
+bool PathExists(const std::wstring& path, bool folder) {
+  return IsKind(GetFileAttributesW(path.c_str()), folder);
 }
 
 }  // namespace
@@ -52,7 +59,8 @@ bool TSetup::Execute() {
   // An uninstall cut after it removed the package data file finishes without it: removing takes
   // none of the file's bytes.
   const bool removalResumes = setupMode_ == smUninstalling && journal::KeyExists(JournalKeyOf(smUninstalling));
-  if (!removalResumes && !PathExists(environment_.ProgramDir + "\\" + dataFile_, false)) {
+  if (!removalResumes &&
+      !PathExists(environment_.ProgramDirW + L'\\' + foundation::AnsiToWide(dataFile_), false)) {
     DisableNext();
     // A silent run shows nothing: it ends with the start-up checks' non-zero code.
     if (silent_) {
@@ -195,9 +203,11 @@ void TSetup::SetMode(int Mode) {
 
 std::string TSetup::LineJournalKey() const { return run_.Running() ? run_.JournalKey() : SetupLogPath(); }
 
-TRunNotes TSetup::LineNotes(const std::string& Line) const {
-  return TRunNotes(LineJournalKey(), CreatedKeyPath(productName_, productVersion_),
-                   Line.empty() ? JournalValueName(CmdID()) : Line);
+TRunNotes TSetup::LineNotes(const std::string& Line) {
+  const std::string name = Line.empty() ? JournalValueName(CmdID()) : Line;
+  return TRunNotes(LineJournalKey(), CreatedKeyPath(productName_, productVersion_), name,
+                   LineScope(productVersion_, name),
+                   [this](const std::string& note, const std::string& text) { LogIgnoredNote(note, text); });
 }
 
 bool TSetup::ExecuteLine() {

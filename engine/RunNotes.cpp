@@ -8,6 +8,7 @@
 #include "engine/commands/Commands.h"
 #include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
+#include "foundation/StrLib.h"
 
 namespace engine {
 
@@ -40,26 +41,146 @@ void SortDeepestFirst(std::vector<std::string>& items) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Deletes the files that the "-temp" notes of Key name and that no deferred operation of their
-// line waits for.
-void RemoveStrayTemporaries(const std::string& key) {
+bool IsDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The random part of the program's temporary names (RandomNameSuffix).
+bool IsRandomPart(std::string_view text) {
+  return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// Name is one of Names, perhaps after Digits digits of the time.
+bool IsLineName(std::string_view name, const std::vector<std::string>& names, std::size_t digits) {
+  if (name.empty()) return false;
+  if (Contains(names, std::string(name))) return true;
+  return digits > 0 && name.size() > digits && IsDigits(name.substr(0, digits)) &&
+         Contains(names, std::string(name.substr(digits)));
+}
+
+// Item is one of Items or above one of them (a folder or key that holds it).
+bool AtOrAbove(const std::string& item, const std::vector<std::string>& items) {
+  if (item.empty() || item.find("\\..") != std::string::npos) return false;
+  return std::any_of(items.begin(), items.end(), [&](const std::string& i) {
+    return Same(i, item) ||
+           (i.size() > item.size() && i[item.size()] == '\\' && Same(i.substr(0, item.size()), item));
+  });
+}
+
+// The list Name of Key, without the items Owns refuses: those are reported and forgotten.
+std::vector<std::string> ReadOwnedList(const std::string& key, const std::string& name,
+                                       const std::function<bool(const std::string&)>& owns,
+                                       const TIgnoredNote& onIgnored) {
+  std::vector<std::string> items = journal::ReadList(key, name);
+  const auto refused = std::stable_partition(items.begin(), items.end(), owns);
+  if (refused == items.end()) return items;
+  for (auto i = refused; i != items.end(); ++i)
+    if (onIgnored) onIgnored(name, *i);
+  items.erase(refused, items.end());
+  journal::WriteList(key, name, items);
+  return items;
+}
+
+// Deletes the files that the "-temp" notes of Key (a journal of Version) name, that the line owns
+// and that no deferred operation of their line waits for.
+void RemoveStrayTemporaries(const std::string& key, std::string_view version, const TScopeOfLine& scopeOf,
+                            const TIgnoredNote& onIgnored) {
   constexpr std::string_view kTemp = "-temp";
   for (const std::string& name : journal::ValueNames(key)) {
     if (name.size() <= kTemp.size() || name.compare(name.size() - kTemp.size(), kTemp.size(), kTemp) != 0)
       continue;
     const std::string line = name.substr(0, name.size() - kTemp.size());
+    const TNoteScope scope = scopeOf(version, line);
     std::vector<std::string> waiting;
     for (const std::string& pair : journal::ReadList(key, line + "-deferred"))
       waiting.push_back(SplitPair(pair).first);
-    for (const std::string& temp : journal::ReadList(key, name))
+    const auto owns = [&](const std::string& temp) { return scope.OwnsTemporary(temp); };
+    for (const std::string& temp : ReadOwnedList(key, name, owns, onIgnored))
       if (!Contains(waiting, temp)) foundation::DeleteFileNow(temp);
   }
 }
 
 }  // namespace
 
-TRunNotes::TRunNotes(std::string JournalKey, std::string CreatedKey, std::string Line)
-    : journal_(std::move(JournalKey)), created_(std::move(CreatedKey)), line_(std::move(Line)) {}
+bool TNoteScope::OwnsTemporary(const std::string& Path) const {
+  const std::string folder = foundation::FolderPart(Path);
+  const std::string name = foundation::FileNamePart(Path);
+  constexpr std::size_t kRandom = 16;
+  if (!TempFolder.empty() && Same(folder, TempFolder)) {
+    // A copy's file being written: "<name>~<random>", the name perhaps after four digits.
+    const std::size_t tilde = name.size() > kRandom ? name.size() - kRandom - 1 : std::string::npos;
+    if (tilde != std::string::npos && name[tilde] == '~' &&
+        IsRandomPart(std::string_view(name).substr(tilde + 1)) &&
+        IsLineName(std::string_view(name).substr(0, tilde), Names, 4))
+      return true;
+    // A file moved aside: "<name><four digits>".
+    if (name.size() > 4 && IsDigits(std::string_view(name).substr(name.size() - 4)) &&
+        IsLineName(std::string_view(name).substr(0, name.size() - 4), Names, 0))
+      return true;
+  }
+  // A shortcut's file being written beside it: "~<random>.lnk".
+  constexpr std::string_view kLink = ".lnk";
+  if (name.size() == 1 + kRandom + kLink.size() && name[0] == '~' &&
+      IsRandomPart(std::string_view(name).substr(1, kRandom)) &&
+      Same(name.substr(1 + kRandom), std::string(kLink))) {
+    std::string bare = folder;
+    if (!bare.empty() && bare.back() == '\\') bare.pop_back();
+    return Contains(Folders, bare);
+  }
+  return false;
+}
+
+bool TNoteScope::OwnsPath(const std::string& Path) const {
+  if (Contains(Paths, Path)) return true;
+  // Nothing that climbs out of the folder again.
+  if (Path.find("\\..") != std::string::npos) return false;
+  return std::any_of(Trees.begin(), Trees.end(), [&](const std::string& tree) {
+    return Path.size() > tree.size() + 1 && Path[tree.size()] == '\\' &&
+           Same(Path.substr(0, tree.size()), tree);
+  });
+}
+
+bool TNoteScope::OwnsFolder(const std::string& Folder) const {
+  return AtOrAbove(Folder, Paths) || AtOrAbove(Folder, Folders);
+}
+
+bool TNoteScope::OwnsKey(const std::string& Key) const { return AtOrAbove(Key, Keys); }
+
+bool TNoteScope::OwnsDeferred(const std::string& Source, const std::string& Target) const {
+  auto owns = [&](const std::string& path) { return OwnsTemporary(path) || OwnsPath(path); };
+  return owns(Source) && (Target.empty() || owns(Target));
+}
+
+TRunNotes::TRunNotes(std::string JournalKey, std::string CreatedKey, std::string Line, TNoteScope Scope,
+                     TIgnoredNote OnIgnored)
+    : journal_(std::move(JournalKey)),
+      created_(std::move(CreatedKey)),
+      line_(std::move(Line)),
+      scope_(std::move(Scope)),
+      onIgnored_(std::move(OnIgnored)) {}
+
+std::vector<std::string> TRunNotes::ReadOwned(std::string_view Kind) const {
+  std::function<bool(const std::string&)> owns;
+  if (Kind == "folders" || Kind == "keys") {
+    const bool folders = Kind == "folders";
+    owns = [this, folders](const std::string& item) {
+      return folders ? scope_.OwnsFolder(item) : scope_.OwnsKey(item);
+    };
+    return ReadOwnedList(created_, Name(Kind), owns, onIgnored_);
+  }
+  if (Kind == "temp")
+    owns = [this](const std::string& path) { return scope_.OwnsTemporary(path); };
+  else if (Kind == "deferred")
+    owns = [this](const std::string& pair) {
+      const auto [source, target] = SplitPair(pair);
+      return scope_.OwnsDeferred(source, target);
+    };
+  else
+    owns = [this](const std::string& path) { return scope_.OwnsPath(path); };
+  return ReadOwnedList(journal_, Name(Kind), owns, onIgnored_);
+}
 
 void TRunNotes::NoteTemporary(const std::string& Path) {
   std::vector<std::string> temps = journal::ReadList(journal_, Name("temp"));
@@ -156,10 +277,10 @@ bool TRunNotes::DeleteAtRestart(const std::string& Path) {
 
 std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
   RestartNeeded = false;
-  const std::vector<std::string> temps = journal::ReadList(journal_, Name("temp"));
-  const std::vector<std::string> deferred = journal::ReadList(journal_, Name("deferred"));
+  const std::vector<std::string> temps = ReadOwned("temp");
+  const std::vector<std::string> deferred = ReadOwned("deferred");
   // A file the line kept was never replaced; the line's next attempt or its undo asks anew.
-  std::vector<std::string> unplaced = journal::ReadList(journal_, Name("kept"));
+  std::vector<std::string> unplaced = ReadOwned("kept");
   if (!unplaced.empty()) journal::WriteList(journal_, Name("kept"), {});
   if (temps.empty() && deferred.empty()) return unplaced;
   std::vector<std::pair<std::string, std::string>> kept, cancelled;
@@ -213,8 +334,8 @@ std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
 }
 
 void TRunNotes::RemoveCreated() {
-  std::vector<std::string> folders = journal::ReadList(created_, Name("folders"));
-  std::vector<std::string> keys = journal::ReadList(created_, Name("keys"));
+  std::vector<std::string> folders = ReadOwned("folders");
+  std::vector<std::string> keys = ReadOwned("keys");
   // Most lines create nothing: then there is nothing to forget either.
   if (folders.empty() && keys.empty()) return;
   SortDeepestFirst(folders);
@@ -228,12 +349,14 @@ void TRunNotes::RemoveCreated() {
   journal::WriteList(created_, Name("keys"), {});
 }
 
-void EndProductJournals(std::string_view Product) {
+void EndProductJournals(std::string_view Product, const TScopeOfLine& ScopeOf,
+                        const TIgnoredNote& OnIgnored) {
   if (Product.empty()) return;
   const std::string product = std::string(kJournalRoot) + "\\" + std::string(Product);
   for (const std::string& version : journal::SubkeyNames(product))
     for (const std::string& mode : journal::SubkeyNames(product + "\\" + version))
-      if (mode != kCreatedKeyName) RemoveStrayTemporaries(product + "\\" + version + "\\" + mode);
+      if (mode != kCreatedKeyName)
+        RemoveStrayTemporaries(product + "\\" + version + "\\" + mode, version, ScopeOf, OnIgnored);
   journal::DeleteProductJournals(Product);
 }
 

@@ -16,6 +16,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,40 @@
 
 namespace engine {
 
+// What one line may have made, against which the notes found beside it are checked before any is
+// acted on: the journal is a registry key that others can write, and a note honoured blindly
+// would delete or cancel whatever it names. A note is honoured only when it names
+//   - a file of the program's own temporary forms: in the temporary folder "<name>~<16 hex
+//     digits>" (a copy's file being written, its name perhaps after four digits of the time) or
+//     "<name><4 digits>" (a file moved aside), where <name> is a file name of the line; beside a
+//     shortcut of the line "~<16 hex digits>.lnk";
+//   - a path the line places, removes or links (Paths), or a file below a folder whose files the
+//     line deletes (Trees);
+// a deferred operation only when both its ends are such (a deletion has no target); a created
+// folder only when it is one of Paths or Folders or a folder above one, a created key only when
+// it is one of Keys or a key above one.
+struct TNoteScope {
+  std::string TempFolder;            // the temporary folder, ending in "\"
+  std::vector<std::string> Names;    // file names of the line
+  std::vector<std::string> Folders;  // folders the line's shortcuts are made in
+  std::vector<std::string> Paths;
+  std::vector<std::string> Trees;
+  std::vector<std::string> Keys;  // keys the line writes, with their root name ("HKEY_...\path")
+
+  bool OwnsTemporary(const std::string& Path) const;
+  bool OwnsPath(const std::string& Path) const;
+  bool OwnsDeferred(const std::string& Source, const std::string& Target) const;
+  bool OwnsFolder(const std::string& Folder) const;
+  bool OwnsKey(const std::string& Key) const;
+};
+
+// Told of each note that is ignored: the note's value name and the text it holds.
+using TIgnoredNote = std::function<void(const std::string& Note, const std::string& Text)>;
+
 class TRunNotes final : public TOwnershipNotes {
  public:
-  TRunNotes(std::string JournalKey, std::string CreatedKey, std::string Line);
+  TRunNotes(std::string JournalKey, std::string CreatedKey, std::string Line, TNoteScope Scope = {},
+            TIgnoredNote OnIgnored = {});
 
   void NoteTemporary(const std::string& Path) override;
   void DropTemporary(const std::string& Path) override;
@@ -44,7 +76,8 @@ class TRunNotes final : public TOwnershipNotes {
   bool DeleteFileOrFolderEx(const std::string& Path, bool& Delayed);
   bool DeleteAtRestart(const std::string& Path);
 
-  // Takes back what the line's notes name, before the line runs again or is undone: cancels the
+  // Takes back what the line's notes name, before the line runs again or is undone (a note the
+  // line's scope does not own is ignored, reported and forgotten): cancels the
   // operations it left to the restart and deletes its files that are not in their place. The
   // deletion of a file the line moved aside stays for the restart while that file is there or a
   // move that stays brings it there, as does an operation that cannot be cancelled
@@ -59,16 +92,24 @@ class TRunNotes final : public TOwnershipNotes {
  private:
   std::string Name(std::string_view Kind) const { return line_ + "-" + std::string(Kind); }
   void AddCreated(std::string_view Kind, const std::vector<std::string>& Items);
+  // The list Kind of the line's journal notes, without the items the scope does not own.
+  std::vector<std::string> ReadOwned(std::string_view Kind) const;
 
   std::string journal_;
   std::string created_;
   std::string line_;
+  TNoteScope scope_;
+  TIgnoredNote onIgnored_;
 };
 
+// The scope of the line named Line ("000003", "999999") in the journal of Version, where Version
+// may be another version than the running program's (whose lines it does not know).
+using TScopeOfLine = std::function<TNoteScope(std::string_view Version, const std::string& Line)>;
+
 // The end of the journals of Product (every version and mode), when the wizard ends: the files
-// their notes name that no restart waits for are deleted, then the journals themselves
-// (journal::DeleteProductJournals).
-void EndProductJournals(std::string_view Product);
+// their notes name that no restart waits for and that the line's scope owns are deleted, then the
+// journals themselves (journal::DeleteProductJournals).
+void EndProductJournals(std::string_view Product, const TScopeOfLine& ScopeOf, const TIgnoredNote& OnIgnored);
 
 }  // namespace engine
 #endif

@@ -52,8 +52,9 @@ TSetupEnvironment CurrentSetupEnvironment() {
   env.SystemDir = foundation::GetSystemDir();
   env.WindowsDir = foundation::GetWindowsDir();
   env.ProgramPath = foundation::ProgramPath();
-  const std::size_t slash = env.ProgramPath.rfind('\\');
-  env.ProgramDir = slash == std::string::npos ? std::string() : env.ProgramPath.substr(0, slash);
+  env.ProgramDir = foundation::FolderOfPath(env.ProgramPath);
+  env.ProgramPathW = foundation::ProgramPathW();
+  env.ProgramDirW = foundation::FolderOfPath(env.ProgramPathW);
   env.Version = foundation::GetWin32Version();
   env.ShowMessage = ShowSetupMessage;
   env.SpecialFolder = GetSpecialFolderPath;

@@ -48,6 +48,11 @@ struct TSetupEnvironment {
   std::string WindowsDir;          // without a trailing backslash
   std::string ProgramPath;         // the running program's full path
   std::string ProgramDir;          // folder of the running program, without a trailing backslash
+  // The same two in wide characters, as the file system names them: the program's own files
+  // (itself, the package data file beside it) are opened by these, so that a folder named
+  // outside the ANSI code page works.
+  std::wstring ProgramPathW;
+  std::wstring ProgramDirW;
   foundation::TWin32Version Version = foundation::wvUnknown;
   // Shows Text in a modal box owned by Owner (may be null); the real one calls MessageBox.
   std::function<void(HWND Owner, TSetupMessageKind Kind, const std::string& Text, const std::string& Caption)>
@@ -175,6 +180,9 @@ class TSetup : public classlib::TWinControl {
   // The frame's font; setting it copies the given font and repaints the frame.
   classlib::TFont& Font();
   void SetFont(const classlib::TFont& Value);
+  // The end of this product's journals when the wizard ends (EndProductJournals), their notes
+  // checked against the lines of this program.
+  void EndJournals();
   // The frame's restart flag.
   bool Reboot() const;
   void SetReboot(bool Value);
@@ -269,7 +277,7 @@ class TSetup : public classlib::TWinControl {
 
   // --- Package files and the loader (PackageFiles.cpp) ---
   // Reserves the package buffer and starts the loader thread on the package data file.
-  void StartLoader() { package_.StartLoader(dataFile_, environment_.ProgramDir); }
+  void StartLoader() { package_.StartLoader(dataFile_, environment_.ProgramDirW); }
   // Waits, dispatching messages, until Count bytes are loaded; false when the loader failed,
   // ended short of Count, or never started.
   bool WaitForData(std::uint32_t Count) { return package_.WaitForData(Count); }
@@ -377,7 +385,14 @@ class TSetup : public classlib::TWinControl {
   std::string JournalKeyOf(int Mode) const;
   // The notes of a line (RunNotes.h) by its journal value name; empty: the line being executed.
   // They go into the key of the script run that is on, else into the current mode's key.
-  TRunNotes LineNotes(const std::string& Line = {}) const;
+  TRunNotes LineNotes(const std::string& Line = {});
+  // What the line named Line of Version's journal may have made, from the script line as this
+  // program expands it (the copies of the program and its package for every line: the end of an
+  // uninstall removes them under the last line's notes); only the temporary folder for the lines
+  // of another version.
+  TNoteScope LineScope(std::string_view Version, const std::string& Line) const;
+  // A note the line does not own: ignored, and written to the script log ("/l").
+  void LogIgnoredNote(const std::string& Note, const std::string& Text);
   // The key the notes of a line go into (see LineNotes).
   std::string LineJournalKey() const;
   // A line of the script run: what an earlier attempt of it left is taken back first (and, when

@@ -50,7 +50,7 @@ void TSetup::FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::str
       break;
     default:
       // Only this product's journals go; other products keep theirs.
-      EndProductJournals(productName_);
+      EndJournals();
       break;
   }
 }

@@ -293,9 +293,20 @@ bool ContainsLink(const std::wstring& Dir) {
   return false;
 }
 
+// Asks the system to move Existing onto New at the next restart (to delete it when New is
+// empty). The same operation asked for before is taken out of the list first: several steps may
+// ask for one deletion (lines that repeat a folder, a folder removed as the last step), and each
+// operation stands in the list once, where the latest request puts it, after everything asked
+// for before that request.
+bool ScheduleAtRestart(const std::wstring& Existing, const std::wstring& New, DWORD Flags) {
+  CancelPendingRename(Existing, New);
+  return MoveFileExW(PathAtRestart(Existing).c_str(), New.empty() ? nullptr : PathAtRestart(New).c_str(),
+                     Flags) != 0;
+}
+
 bool DeleteAtRestartW(const std::wstring& Path) {
   if (UsesWininit()) return WriteWininitRename(L"NUL", Path);
-  return MoveFileExW(PathAtRestart(Path).c_str(), nullptr, kDeleteAtRestart) != 0;
+  return ScheduleAtRestart(Path, L"", kDeleteAtRestart);
 }
 
 bool MoveFileOrDelayW(const std::wstring& NewName, const std::wstring& ExistingName, bool& Delayed) {
@@ -309,7 +320,7 @@ bool MoveFileOrDelayW(const std::wstring& NewName, const std::wstring& ExistingN
   }
   if (MoveFileExW(ExistingName.c_str(), NewName.c_str(), kMoveNow)) return true;
   Delayed = true;
-  return MoveFileExW(PathAtRestart(ExistingName).c_str(), PathAtRestart(NewName).c_str(), kMoveAtRestart) != 0;
+  return ScheduleAtRestart(ExistingName, NewName, kMoveAtRestart);
 }
 
 }  // namespace

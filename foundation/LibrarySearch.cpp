@@ -6,34 +6,49 @@ namespace {
 constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32 (Windows 8, KB2533623)
 
 // Libraries that the system's own control and window code loads later by bare name, when a
-// themed control first paints. Neither the narrowed default search (where the system has it) nor
-// the removed current directory keeps such a load from taking a planted copy in the program's
-// folder on every system, so they are mapped now by full path: a later load by name then finds
-// the library already in the process.
-constexpr const wchar_t* kLoadedByNameLater[] = {L"uxtheme.dll"};
+// themed control first paints: the theme library, and msimg32.dll, which the theme library
+// delay-loads by name for its drawing. Neither the narrowed default search (where the system has
+// it) nor the removed current directory keeps such a load from taking a planted copy in the
+// program's folder on every system, so they are mapped now by full path, the delay-loaded one
+// first: a later load by name then finds the library already in the process.
+constexpr const wchar_t* kLoadedByNameLater[] = {L"msimg32.dll", L"uxtheme.dll"};
 
 void MapLibrariesLoadedByNameLater() {
   for (const wchar_t* name : kLoadedByNameLater) LoadSystemLibrary(name);  // kept for the process
 }
 
 void NarrowSearchPath() {
+  const LibrarySearchCalls& api = LibrarySearchApi();
+  if (api.SetDefaultDllDirectories && api.SetDefaultDllDirectories(kSearchSystem32)) return;
+  // Takes the current directory out of the search: a folder set here stands in its place. The
+  // system folder rather than the empty string, which Windows takes to mean the same removal but
+  // Wine as no folder at all (leaving the current directory in). The program's folder stays
+  // first, which is why every non-Known library is loaded by full path through LoadSystemLibrary.
+  if (!api.SetDllDirectoryW) return;
+  const std::wstring system = SystemFolder();
+  api.SetDllDirectoryW(system.empty() ? L"" : system.c_str());
+}
+
+template <typename Call>
+Call KernelCall(const char* name) {
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  if (!kernel) return;
-  using SetDefaultDirs = BOOL(WINAPI*)(DWORD);
-  using SetDllDir = BOOL(WINAPI*)(LPCWSTR);
-  if (auto setDefault = reinterpret_cast<SetDefaultDirs>(
-          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))) {
-    if (setDefault(kSearchSystem32)) return;
-  }
-  // Removes the current directory from the search; the program's folder stays first, which is
-  // why every non-Known library is loaded by full path through LoadSystemLibrary.
-  if (auto setDir = reinterpret_cast<SetDllDir>(
-          reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryW")))) {
-    setDir(L"");
-  }
+  return kernel ? reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(kernel, name))) : nullptr;
 }
 
 }  // namespace
+
+LibrarySearchCalls SystemLibrarySearchCalls() {
+  LibrarySearchCalls calls{};
+  calls.SetDefaultDllDirectories =
+      KernelCall<decltype(calls.SetDefaultDllDirectories)>("SetDefaultDllDirectories");
+  calls.SetDllDirectoryW = KernelCall<decltype(calls.SetDllDirectoryW)>("SetDllDirectoryW");
+  return calls;
+}
+
+LibrarySearchCalls& LibrarySearchApi() {
+  static LibrarySearchCalls calls = SystemLibrarySearchCalls();
+  return calls;
+}
 
 void NarrowLibrarySearch() {
   NarrowSearchPath();

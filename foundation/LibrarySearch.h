@@ -6,10 +6,23 @@
 
 namespace foundation {
 
+// The system calls that narrow the library search, looked up at run time in kernel32: a member
+// is null where the system lacks the call (SetDefaultDllDirectories before Windows 8 without
+// its update, SetDllDirectoryW before XP SP1). Replaceable by tests, so that the fallback of a
+// system without SetDefaultDllDirectories runs on any system.
+struct LibrarySearchCalls {
+  BOOL(WINAPI* SetDefaultDllDirectories)(DWORD DirectoryFlags);
+  BOOL(WINAPI* SetDllDirectoryW)(LPCWSTR PathName);
+};
+// The table in use; tests assign their own entries and restore it afterwards.
+LibrarySearchCalls& LibrarySearchApi();
+LibrarySearchCalls SystemLibrarySearchCalls();
+
 // Narrows the process's library search to the system folder. The first act of every program:
 // setup programs run from download folders, where a planted library would otherwise be found
 // before the system's. Uses SetDefaultDllDirectories where the system has it, else
-// SetDllDirectoryW(L"") (both looked up at run time; Windows 2000 has neither). Then maps, by
+// SetDllDirectoryW with the system folder, which takes the current folder out of the search
+// (both through LibrarySearchApi; Windows 2000 has neither). Then maps, by
 // full path, the system libraries that system code loads later by bare name (the theme library).
 void NarrowLibrarySearch();
 

@@ -48,6 +48,13 @@ std::string WrapText(std::string_view Text, std::size_t MaxCol, std::string_view
 std::string FileNamePart(std::string_view Path, std::string_view Separators = "\\:");
 // The folder part of Path: everything up to and including its last "\" or ":"; empty without one.
 std::string FolderPart(std::string_view Path);
+// Path up to its last backslash, without it (a file's folder); empty when Path has none. For
+// ANSI and wide paths alike.
+template <typename Char>
+std::basic_string<Char> FolderOfPath(const std::basic_string<Char>& Path) {
+  const std::size_t slash = Path.rfind(Char('\\'));
+  return slash == std::basic_string<Char>::npos ? std::basic_string<Char>() : Path.substr(0, slash);
+}
 
 // Equal ignoring the letter case of A-Z only, as component names, list items and file names of
 // the package compare.

@@ -170,16 +170,26 @@ bool ProcessMessages() {
   return quit.has_value();
 }
 
-std::string ProgramPath() {
-  std::vector<char> path(MAX_PATH);
+namespace {
+
+// The running program's path through GetModuleFileNameA or GetModuleFileNameW.
+template <typename Char>
+std::basic_string<Char> ModuleFileName(DWORD(WINAPI* Call)(HMODULE, Char*, DWORD)) {
+  std::vector<Char> path(MAX_PATH);
   for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD n = Call(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return {};
     // A path that filled the buffer may have been cut: try again with room to spare.
-    if (n < path.size()) return std::string(path.data(), n);
+    if (n < path.size()) return std::basic_string<Char>(path.data(), n);
     path.resize(path.size() * 2);
   }
 }
+
+}  // namespace
+
+std::string ProgramPath() { return ModuleFileName<char>(GetModuleFileNameA); }
+
+std::wstring ProgramPathW() { return ModuleFileName<wchar_t>(GetModuleFileNameW); }
 
 std::string GetSystemDir() { return FolderFrom(GetSystemDirectoryA); }
 

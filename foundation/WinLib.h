@@ -93,8 +93,12 @@ std::optional<int> DispatchWaitingMessages(bool (*Hook)(const MSG& Msg) = nullpt
 // still ends on it (a quit is never swallowed on the way). True when a quit arrived.
 bool ProcessMessages();
 
-// The full path of the running program; empty when the system cannot tell it.
+// The full path of the running program; empty when the system cannot tell it. In ANSI
+// characters: a folder named outside the ANSI code page comes back with "?" in its name.
 std::string ProgramPath();
+// The same in wide characters, as the file system names it: the path the program's own files
+// (beside it in its folder) are opened by, whatever the folder is called.
+std::wstring ProgramPathW();
 
 // The Windows system folder and the Windows folder as the system reports them; empty when
 // the call fails or the path does not fit 260 characters.

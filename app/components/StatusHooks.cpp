@@ -56,12 +56,12 @@ void CompPtcStatus(engine::TSetup& Setup, int Mode, const std::string& Status) {
   if (Status != kStatusInstallCompPtc) return;
   const foundation::TWin32Version version = Setup.WindowsVersion();
   if (Mode == smInstalling && (version == foundation::wvWinVista || version == foundation::wvWinVista64))
-    RunRegsvr32(Setup, Mode, true, "CompPtc.dll");
+    RunRegsvr32(Setup, true, "CompPtc.dll");
   else if (Mode == smUninstalling)
-    RunRegsvr32(Setup, Mode, false, "CompPtc.dll");
+    RunRegsvr32(Setup, false, "CompPtc.dll");
 }
 
-void RunRegsvr32(engine::TSetup& Setup, int Mode, bool Register, const std::string& DllName) {
+void RunRegsvr32(engine::TSetup& Setup, bool Register, const std::string& DllName) {
   try {
     // By full path: a regsvr32.exe in the current folder or on the search path is never run.
     const std::string program = Setup.SystemDir() + "\\regsvr32.exe";
@@ -72,7 +72,7 @@ void RunRegsvr32(engine::TSetup& Setup, int Mode, bool Register, const std::stri
     if (!Register) parameters += " /u";
     SHELLEXECUTEINFOA info{};
     info.cbSize = sizeof info;
-    // The process handle is asked for, so that uninstalling can wait for the process. The
+    // The process handle is asked for, so that the hook can wait for the process. The
     // environment substitution touches the program's path only, never the parameters.
     info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_DOENVSUBST | SEE_MASK_NOCLOSEPROCESS;
     info.lpFile = program.c_str();
@@ -80,7 +80,10 @@ void RunRegsvr32(engine::TSetup& Setup, int Mode, bool Register, const std::stri
     info.nShow = SW_HIDE;
     if (!ShellExecuteExA(&info)) return;
     const foundation::UniqueHandle process(info.hProcess);
-    if (Mode != smInstalling && process) WaitDispatching(process.get(), kProcessWaitMs);
+    // Waited for in every mode: uninstalling deletes the library next, and the journal records
+    // the line only once the hook returns, so a run cut while regsvr32 still worked registers
+    // the library again when it resumes.
+    if (process) WaitDispatching(process.get(), kProcessWaitMs);
   } catch (...) {  // a hook fails silently
   }
 }
@@ -99,7 +102,7 @@ void VovSysStatus(engine::TSetup& Setup, int Mode, const std::string& Status) {
     const std::string target = Setup.GetInstallDir() + "\\" + kCustomResFileName;
     // The one library the program loaded, checked and read its texts from; never overwritten.
     if ((Mode == smInstalling || Setup.IsSilent()) && !CustomResPath().empty())
-      CopyFileA(CustomResPath().c_str(), target.c_str(), TRUE);
+      CopyFileW(CustomResPath().c_str(), foundation::AnsiToWide(target).c_str(), TRUE);
     if (Mode != smUninstalling) return;
     for (std::string_view windowClass : kSystemWindowClasses) CloseWindowOfClass(windowClass);
     EndVovWzd();

@@ -46,10 +46,10 @@ void VovSysStatus(engine::TSetup& Setup, int Mode, const std::string& Status);
 bool FPDriverBeforeInstall();
 
 // Runs the system folder's regsvr32 hidden and without error boxes on the install folder's
-// DllName, registering it or (Register false) unregistering it. When Mode is not installing it
-// waits, dispatching messages, until regsvr32 has ended (at most 30 s), so that the library is
-// unregistered before the script deletes it; when installing it returns at once.
-void RunRegsvr32(engine::TSetup& Setup, int Mode, bool Register, const std::string& DllName);
+// DllName, registering it or (Register false) unregistering it, and waits, dispatching messages,
+// until regsvr32 has ended (at most 30 s): the library is unregistered before the script deletes
+// it, and registered before its line counts as done.
+void RunRegsvr32(engine::TSetup& Setup, bool Register, const std::string& DllName);
 
 }  // namespace app
 #endif

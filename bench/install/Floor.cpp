@@ -64,7 +64,8 @@ class TFloor {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExA(Package.c_str(), GetFileExInfoStandard, &data))
       buffer_ = foundation::UniquePages(data.nFileSizeLow);
-    loader_ = std::make_unique<engine::TLoadFileThread>(Package, folder, buffer_.Bytes());
+    loader_ =
+        std::make_unique<engine::TLoadFileThread>(Package, foundation::AnsiToWide(folder), buffer_.Bytes());
   }
 
   bool Run(const TPlanOp& Op) {

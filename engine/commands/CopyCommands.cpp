@@ -175,7 +175,8 @@ int UpdateSharedDllCount(const TLineContext& Line, const std::string& Path, int 
 bool RemoveFile(const TLineContext& Line, const std::string& Path, bool NativeSystemFolder) {
   std::optional<foundation::Wow64FsRedirectionOff> native;
   if (NativeSystemFolder) native.emplace();
-  if (!foundation::DeleteFileNow(Path)) {
+  // A file that is not there needs nothing (a line may repeat the destination of another).
+  if (!foundation::DeleteFileNow(Path) && GetFileAttributesA(Path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     // In use: move it aside into the temporary folder (on the same drive only) and delete it
     // there. The line notes the file moved aside and whatever it leaves to the restart.
     TRunNotes notes = Line.Notes();

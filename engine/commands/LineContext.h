@@ -56,6 +56,10 @@ class TLineContext {
   std::string Product;
   std::string Version;
   std::string LineKey;
+  // What the line may have made, against which its notes are checked, and who is told of a
+  // note that is ignored (see TRunNotes).
+  TNoteScope Scope;
+  TIgnoredNote OnIgnoredNote;
   // The destinations the line being undone never replaced (see TRunNotes::TakeBack).
   std::vector<std::string> NeverReplaced;
   TCommandEvents Events;
@@ -85,7 +89,7 @@ class TLineContext {
   std::string Expand(std::string_view Text) const { return macros_.Expand(ExpandModeGroups(Text, Mode)); }
   // The line's notes (RunNotes.h).
   TRunNotes Notes() const {
-    return TRunNotes(LineKey, CreatedKeyPath(Product, Version), JournalValueName(CmdID));
+    return TRunNotes(LineKey, CreatedKeyPath(Product, Version), JournalValueName(CmdID), Scope, OnIgnoredNote);
   }
   // The product version's journal key of Mode.
   std::string JournalKey(int InMode) const { return JournalKeyPath(Product, Version, InMode); }

@@ -7,8 +7,11 @@
 
 namespace signature {
 
-bool VerifyFileSignature(std::span<const std::uint8_t> KeyBlob, std::span<const std::uint8_t> Signature,
-                         const std::string& FileName) noexcept {
+namespace {
+
+template <typename Name>
+bool VerifyWholeFile(std::span<const std::uint8_t> KeyBlob, std::span<const std::uint8_t> Signature,
+                     const Name& FileName) noexcept {
   try {
     std::unique_ptr<TSignature> Engine = TSignature::GetInstance("MD5/RSA/PKCS#1", kProviderName);
     if (!Engine) return false;
@@ -23,5 +26,19 @@ bool VerifyFileSignature(std::span<const std::uint8_t> KeyBlob, std::span<const 
     return false;
   }
 }
+
+}  // namespace
+
+bool VerifyFileSignature(std::span<const std::uint8_t> KeyBlob, std::span<const std::uint8_t> Signature,
+                         const std::string& FileName) noexcept {
+  return VerifyWholeFile(KeyBlob, Signature, FileName);
+}
+
+#ifdef _WIN32
+bool VerifyFileSignature(std::span<const std::uint8_t> KeyBlob, std::span<const std::uint8_t> Signature,
+                         const std::wstring& FileName) noexcept {
+  return VerifyWholeFile(KeyBlob, Signature, FileName);
+}
+#endif
 
 }  // namespace signature

@@ -15,5 +15,10 @@ namespace signature {
 // raises, shows or logs anything.
 bool VerifyFileSignature(std::span<const std::uint8_t> KeyBlob, std::span<const std::uint8_t> Signature,
                          const std::string& FileName) noexcept;
+#ifdef _WIN32
+// The same for a wide name, for a file whose path lies outside the ANSI code page.
+bool VerifyFileSignature(std::span<const std::uint8_t> KeyBlob, std::span<const std::uint8_t> Signature,
+                         const std::wstring& FileName) noexcept;
+#endif
 
 }  // namespace signature

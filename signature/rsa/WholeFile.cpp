@@ -38,10 +38,19 @@ class TFileHandle {
   HANDLE H_;
 };
 
-std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& FileName) {
-  // Others may read the file while we do, but no one may hold it open for writing.
-  TFileHandle File(CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+// Others may read the file while we do, but no one may hold it open for writing.
+HANDLE OpenForReading(const std::string& FileName) {
+  return CreateFileA(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+HANDLE OpenForReading(const std::wstring& FileName) {
+  return CreateFileW(FileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+template <typename Name>
+std::optional<std::vector<std::uint8_t>> ReadAll(const Name& FileName) {
+  TFileHandle File(OpenForReading(FileName));
   LARGE_INTEGER Size;
   if (File.Get() == INVALID_HANDLE_VALUE || GetFileType(File.Get()) != FILE_TYPE_DISK ||
       !GetFileSizeEx(File.Get(), &Size) || TooLarge(Size.QuadPart))
@@ -95,5 +104,15 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& FileNa
     return std::nullopt;
   }
 }
+
+#ifdef _WIN32
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& FileName) {
+  try {
+    return ReadAll(FileName);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+#endif
 
 }  // namespace signature

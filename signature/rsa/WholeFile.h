@@ -14,5 +14,9 @@ namespace signature {
 // ends before its size says. The name is used as given (a bare name is relative to the
 // current directory).
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& FileName);
+#ifdef _WIN32
+// The same for a wide name, for a file whose path lies outside the ANSI code page.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::wstring& FileName);
+#endif
 
 }  // namespace signature

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 #include "foundation/WinLib.h"
 #include "signature/cipher/AES.h"
@@ -208,8 +209,8 @@ TEST(PreRunChecks, ShippedLibraryHoldsItsSignatureAndADamagedCopyDoesNot) {
   signature::RegisterCryptixAlgorithms();
   signature::RegisterAESCipher();
   signature::RegisterRSAAlgorithms();
-  EXPECT_TRUE(app::VerifyResourceLibrarySignature(SETUP_CUSTOMRES_DLL));
-  EXPECT_FALSE(app::VerifyResourceLibrarySignature(""));
+  EXPECT_TRUE(app::VerifyResourceLibrarySignature(foundation::AnsiToWide(SETUP_CUSTOMRES_DLL)));
+  EXPECT_FALSE(app::VerifyResourceLibrarySignature(L""));
   std::ifstream in(SETUP_CUSTOMRES_DLL, std::ios::binary);
   std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_FALSE(bytes.empty());
@@ -218,7 +219,7 @@ TEST(PreRunChecks, ShippedLibraryHoldsItsSignatureAndADamagedCopyDoesNot) {
   GetTempPathA(MAX_PATH, temp);
   const std::string damaged = std::string(temp) + "CustomRes.dll";
   std::ofstream(damaged, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  EXPECT_FALSE(app::VerifyResourceLibrarySignature(damaged));
+  EXPECT_FALSE(app::VerifyResourceLibrarySignature(foundation::AnsiToWide(damaged)));
   DeleteFileA(damaged.c_str());
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/ProductConstants.h"
 #include "engine/ScriptText.h"
+#include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 #include "resources/TextIds.h"
 #include "tests/support/TestFiles.h"
@@ -62,7 +63,7 @@ TEST_F(ProductConstantsTest, TheLibraryBesideTheProgramWinsOverRootDir) {
 
   app::LoadProductConstants();
   EXPECT_NE(app::CustomResModule(), nullptr);
-  EXPECT_EQ(app::CustomResPath(), beside_);
+  EXPECT_EQ(app::CustomResPath(), foundation::AnsiToWide(beside_));
   EXPECT_EQ(app::ProductFullName(), "Ysel Palvenor fingerprint solution");
   EXPECT_EQ(app::MakerName(), "Ysel");
   EXPECT_EQ(app::AppDataSubPath(), "Application Data\\Ysel\\Senkora KX5100\\");
@@ -76,7 +77,7 @@ TEST_F(ProductConstantsTest, RootDirNamingAFolderWithTheLibraryLoadsFromThere) {
   SetRootDir(installed.Path());
 
   app::LoadProductConstants();
-  EXPECT_EQ(app::CustomResPath(), installed.File("CustomRes.dll"));
+  EXPECT_EQ(app::CustomResPath(), foundation::AnsiToWide(installed.File("CustomRes.dll")));
   EXPECT_EQ(app::ProductFullName(), "Ysel Palvenor fingerprint solution");
   EXPECT_EQ(app::LoadCustomResString(IDS_COMPANY_NAME_2), "From the install folder");
   // A text of 300 characters comes back as its first 259.
@@ -93,7 +94,7 @@ TEST_F(ProductConstantsTest, NoLibraryGivesTheFamilyNameAndNoCompanyNames) {
     if (rootDir != "<none>") SetRootDir(rootDir);
     app::LoadProductConstants();
     EXPECT_EQ(app::CustomResModule(), nullptr);
-    EXPECT_EQ(app::CustomResPath(), "");
+    EXPECT_EQ(app::CustomResPath(), L"");
     EXPECT_EQ(app::ProductFullName(), "Senkora KX5100");
     EXPECT_EQ(app::MakerName(), "Ysel");
     EXPECT_EQ(app::AppDataSubPath(), "Application Data\\Ysel\\Senkora KX5100\\");
@@ -129,6 +130,27 @@ TEST_F(ProductConstantsTest, AnUnfinishedUninstallOfTheLongNameKeepsItWithoutThe
   }
 }
 
+// The library is read as data only, wherever the constants take it from: a library with code of
+// its own (one that marks itself when its entry point runs) in the program's folder or in the
+// "RootDir" folder is loaded, and none of its code runs.
+TEST_F(ProductConstantsTest, ALibraryWithCodeIsLoadedAsDataOnly) {
+  ScratchDir installed("constants-code");
+  const std::string inRootDir = installed.File("CustomRes.dll");
+  for (const std::string& place : {beside_, inRootDir}) {
+    SCOPED_TRACE(place);
+    Copy(PLANTED_DLL, place);
+    if (place == inRootDir) SetRootDir(installed.Path());
+    app::LoadProductConstants();
+    EXPECT_NE(app::CustomResModule(), nullptr);
+    EXPECT_EQ(app::CustomResPath(), foundation::AnsiToWide(place));
+    EXPECT_EQ(app::LoadCustomResString(IDS_COMPANY_NAME_1), "");
+    EXPECT_FALSE(Exists(place + ".loaded")) << "its entry point ran";
+    app::FreeProductConstants();
+    DeleteFileA(place.c_str());
+    DeleteFileA((place + ".loaded").c_str());
+  }
+}
+
 // A library planted in the current folder, on PATH, or in a folder that a relative "RootDir"
 // names is never loaded. The planted file marks itself when its code runs.
 TEST_F(ProductConstantsTest, ALibraryPlantedInTheCurrentFolderOrOnPathIsNeverLoaded) {
@@ -153,12 +175,12 @@ TEST_F(ProductConstantsTest, ALibraryPlantedInTheCurrentFolderOrOnPathIsNeverLoa
 
   app::LoadProductConstants();
   const std::string name = app::ProductFullName();
-  const std::string path = app::CustomResPath();
+  const std::wstring path = app::CustomResPath();
   SetCurrentDirectoryA(savedDir);
   SetEnvironmentVariableA("PATH", savedPath);
 
   EXPECT_EQ(name, "Senkora KX5100");
-  EXPECT_EQ(path, "");
+  EXPECT_EQ(path, L"");
   EXPECT_EQ(GetModuleHandleA("CustomRes.dll"), nullptr);
   EXPECT_FALSE(Exists(current.File("CustomRes.dll.loaded")));
   EXPECT_FALSE(Exists(onPath.File("CustomRes.dll.loaded")));

@@ -15,6 +15,8 @@
 // One test per case, each in a private prefix clone (see CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,11 +52,19 @@ struct TKillCase {
   // For a cut inside a copy line: the copied file, there once its temporary file was moved.
   std::string Copied;
   bool CopiedThere = false;
+  // The programs the run started end with it, as at a power cut (a program that only the cut
+  // run's own ending would leave running finishes its work otherwise).
+  bool PowerCut = false;
 };
 
 TKillCase Case(std::string Name, TPhase Phase, TCallEvent Event, int Done, int Next, std::string Copied = {},
                bool CopiedThere = false) {
   return {std::move(Name), Phase, std::move(Event), Done, Next, std::move(Copied), CopiedThere};
+}
+
+TKillCase PowerCut(TKillCase Case) {
+  Case.PowerCut = true;
+  return Case;
 }
 
 constexpr char kVersion[] = "5.0.1.2";
@@ -83,6 +93,12 @@ int LineOf(const std::string& Command, const std::string& File) {
 }
 int CopyLine(const std::string& File) { return LineOf("CPY", File); }
 int DllLine(const std::string& File) { return LineOf("DLL", File); }
+int StatusLine(std::string_view Status) {
+  const std::vector<std::string_view> lines = ScriptLines();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "STS:" + std::string(Status)) return static_cast<int>(i);
+  return -1;
+}
 
 std::vector<TKillCase> Cases() {
   std::vector<TKillCase> cases;
@@ -108,6 +124,12 @@ std::vector<TKillCase> Cases() {
   const std::string shared = InstallDir() + "\\INT15.dll";
   cases.push_back(Case("InstallINT15Counted", kInstall, TCallEvent::Set(shared), counted - 1, counted));
   cases.push_back(Case("InstallAfterTheCopies", kInstall, Recorded("999999"), lines - 1, -1));
+  // The logon library's registration line recorded, regsvr32 ended with the run: the line counts
+  // as done only once the library is registered.
+  const int registration = StatusLine(app::kStatusInstallCompPtc);
+  cases.push_back(
+      PowerCut(Case("InstallCompPtcRegistered", kInstall, Recorded(engine::JournalValueName(registration)),
+                    registration, registration + 1)));
   // Uninstalling runs the lines backward: the last one first, after the Welcome page's mark.
   for (int line = lines - 1; line >= 0; --line) {
     const bool first = line == lines - 1;
@@ -118,6 +140,11 @@ std::vector<TKillCase> Cases() {
   // The last share of a shared library taken: the line run again must still delete the file.
   cases.push_back(
       Case("UninstallINT15Uncounted", kUninstall, TCallEvent::Deleted(shared), counted + 1, counted));
+  // The pre-boot library, held by the uninstalling program, moved aside into the temporary
+  // folder before its deletion is left to the restart: the line run again still deletes it.
+  const int preBoot = DllLine("ATSC70PBA.dll");
+  cases.push_back(Case("UninstallATSC70PBAMovedAside", kUninstall, TCallEvent::Moved("ATSC70PBA.dll"),
+                       preBoot + 1, preBoot));
   cases.push_back(Case("UninstallAfterTheLines", kUninstall, Recorded(engine::JournalValueName(0)), 0, -1));
   return cases;
 }
@@ -134,35 +161,6 @@ std::string ReferencePath(TPhase Phase) {
 
 std::string DistSetup() { return std::string(std::getenv("SETUP_DIST")) + "\\setup.exe"; }
 std::string InstalledSetup() { return InstallDir() + "\\setup.exe"; }
-
-// The whole prefix, with each shortcut as the shell reads it back (its bytes hold the times of
-// its target, which differ from run to run).
-TState CaptureState() {
-  TState state = Capture();
-  for (const std::string& entry : prefixstate::Matching(state, "file *.lnk")) {
-    const std::optional<TShellLink> link = ReadShellLink(entry.substr(5));
-    state[entry] = !link ? "(unreadable link)"
-                         : "link " + link->Target + "|" + link->Arguments + "|" + link->WorkingDirectory +
-                               "|" + link->IconFile + "," + std::to_string(link->IconIndex);
-  }
-  return state;
-}
-
-// What differs from run to run whatever the run: the stand-in programs log every start, and a
-// cut run may have started a program once more; and Wine now and then writes the system
-// environment's processor anew as that of the 32-bit programs it starts (the suite never writes
-// there).
-const prefixstate::TAllowList& RunToRun() {
-  static const prefixstate::TAllowList list = {
-      {"file C:\\SuiteStandinRuns.log", "the stand-in programs' log of their starts"},
-      {"reg HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment : "
-       "\"PROCESSOR_ARCHITECTURE\"",
-       "the processor kind Wine writes anew"},
-      {"reg HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment : "
-       "\"PROCESSOR_IDENTIFIER\"",
-       "the processor name Wine writes anew"}};
-  return list;
-}
 
 // A silent run of Program that must end by itself with 0, without a message box or a window.
 void RunToTheEnd(const std::string& Program, const std::string& Args) {
@@ -222,6 +220,23 @@ TEST(SuiteKill, EveryCaseIsRun) {
 
 class SuiteKillCase : public testing::TestWithParam<TKillCase> {};
 
+// Ends every process that Parent started (Parent itself has just been ended).
+void EndChildrenOf(DWORD Parent) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID != Parent) continue;
+    if (HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+      TerminateProcess(child, 99);
+      WaitForSingleObject(child, 5000);
+      CloseHandle(child);
+    }
+  }
+  CloseHandle(snapshot);
+}
+
 bool JournalHolds(TPhase Phase, int Line) {
   HKEY journal = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, Journal(Phase).c_str(), 0, KEY_QUERY_VALUE, &journal) !=
@@ -266,7 +281,15 @@ TEST_P(SuiteKillCase, RunAgainEndsAsTheUninterruptedRun) {
 
   prefixstate::TCallKiller killer(c.Event);
   programrun::TRunOptions options;
-  options.OnDebugEvent = [&](const DEBUG_EVENT& event) { return killer.OnDebugEvent(event); };
+  bool childrenEnded = false;
+  options.OnDebugEvent = [&](const DEBUG_EVENT& event) {
+    const DWORD status = killer.OnDebugEvent(event);
+    if (c.PowerCut && killer.Killed() && !childrenEnded) {
+      EndChildrenOf(event.dwProcessId);
+      childrenEnded = true;
+    }
+    return status;
+  };
   const programrun::TRunResult cut = c.Phase == kInstall ? RunSetup(DistSetup(), "/s", options)
                                                          : RunSetup(InstalledSetup(), "/u /s", options);
   ASSERT_TRUE(killer.Killed()) << "the event never came (" << killer.Seen() << "); the run ended with "
@@ -284,6 +307,62 @@ TEST_P(SuiteKillCase, RunAgainEndsAsTheUninterruptedRun) {
 
 INSTANTIATE_TEST_SUITE_P(Events, SuiteKillCase, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<TKillCase>& info) { return info.param.Name; });
+
+// A journal is a registry key that others can write. Notes planted in it beside the line of the
+// pre-boot library's copy, naming files and a restart-time operation the program never made, are
+// ignored: the silent install ends as the uninterrupted one, the named files untouched, the other
+// program's deletion done by the restart.
+struct TForgedNote {
+  std::string Name;
+  std::string Key;  // below HKLM
+  std::string Note;
+  std::vector<std::string> Items;
+};
+
+constexpr char kTheirs[] = "C:\\theirs.tmp";  // another program's, deleted at the restart
+
+std::vector<TForgedNote> ForgedNotes() {
+  const std::string line = engine::JournalValueName(CopyLine("ATSC70PBA.dll"));
+  const std::vector<std::string> system = {"C:\\windows\\win.ini", "C:\\windows\\system.ini"};
+  return {
+      {"InstallingTemporaries", Journal(kInstall), line + "-temp", system},
+      {"OtherVersionRepairingTemporaries", engine::JournalKeyPath(kLongName, "4.0.0.0", engine::smRepairing),
+       line + "-temp", system},
+      {"InstallingDeferred", Journal(kInstall), line + "-deferred", {std::string(kTheirs) + "|"}},
+  };
+}
+
+class SuiteForgedNote : public testing::TestWithParam<TForgedNote> {};
+
+TEST_P(SuiteForgedNote, IsIgnoredAndTheInstallEndsAsTheUninterruptedOne) {
+  const TForgedNote& c = GetParam();
+  std::ifstream in(ReferencePath(kInstall), std::ios::binary);
+  ASSERT_TRUE(in) << "no reference at " << ReferencePath(kInstall);
+  const TState reference = prefixstate::FromText(std::string(std::istreambuf_iterator<char>(in), {}));
+  const TState before = CaptureState();
+  std::ofstream(kTheirs) << "another program's";
+  ASSERT_TRUE(MoveFileExA(kTheirs, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, c.Key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  std::string list;
+  for (const std::string& item : c.Items) list += item + '\0';
+  list += '\0';
+  RegSetValueExA(key, c.Note.c_str(), 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),
+                 static_cast<DWORD>(list.size()));
+  RegCloseKey(key);
+
+  ASSERT_NO_FATAL_FAILURE(RunToTheEnd(DistSetup(), "/s"));
+  Restart();
+  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), RunToRun())),
+            prefixstate::Describe(reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, SuiteForgedNote, testing::ValuesIn(ForgedNotes()),
+                         [](const testing::TestParamInfo<TForgedNote>& info) { return info.param.Name; });
+
+}  // namespace
 
 // An uninstallation cut right after it left the deletion of the installed copy of the program (the
 // running program) to the restart, the restart, and the removal finished by the copy in the
@@ -344,5 +423,3 @@ INSTANTIATE_TEST_SUITE_P(Apart, SuiteRace, testing::Values(0, 50, 200),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "ms";
                          });
-
-}  // namespace

@@ -8,12 +8,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 #include "tests/app/SuiteRun.h"
 #include "tests/devices/StandinFixture.h"
+#include "tests/foundation/FileLibTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -273,11 +276,73 @@ TEST_F(SuiteInstall, SilentUninstallFromTheInstalledCopyLeavesThePrefixAsBefore)
             "yes");
   EXPECT_EQ(RunLog().back(), "tpmsvr.exe\t\"" + dir + "\\tpmsvr.exe\"  /unregserver");
   EXPECT_EQ(GlobalFindAtomA("FPAES1610"), 0) << "the sensor is still marked as taken";
+  // Each operation left to the restart is asked for once.
+  const auto pending = filelib_test::PendingRestartOperations();
+  std::string listed;
+  for (const auto& [source, target] : pending)
+    listed += "\n  " + filelib_test::Narrow(source) + " -> " + filelib_test::Narrow(target);
+  const std::set<std::pair<std::wstring, std::wstring>> distinct(pending.begin(), pending.end());
+  EXPECT_EQ(distinct.size(), pending.size()) << listed;
 
   // The running copy and the restart marker go at the restart; then the prefix is as before.
   Restart();
   const prefixstate::TState left = Differences(before_, Capture(), UninstallRemainder());
   EXPECT_TRUE(left.empty()) << prefixstate::Describe(left);
+}
+
+// A silent run of Program, from the current folder when Program is relative, that must end by
+// itself with 0 and without a message box.
+void RunSilent(const std::string& Program, const std::string& Args) {
+  const programrun::TRunResult run = RunSetup(Program, Args);
+  ASSERT_TRUE(run.Ended) << Program << " " << Args << " did not end";
+  EXPECT_EQ(static_cast<int>(run.ExitCode), 0) << Program << " " << Args;
+  EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+}
+
+// The changes of an uninterrupted silent install ("install") or install and uninstall
+// ("uninstall") from the build's distribution folder in a fresh prefix, as the crash-safety
+// reference runs left them; empty when there are none.
+prefixstate::TState Reference(const std::string& Name) {
+  const char* folder = std::getenv("SUITE_KILL_REFERENCES");
+  if (!folder) return {};
+  std::string path = std::string("Z:") + folder + "/" + Name + ".txt";
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return prefixstate::FromText(testsupport::ReadText(path));
+}
+
+// A distribution folder whose name lies outside the ANSI code page ("日本語フォルダ" under an
+// English locale, where the ANSI form of the program's path holds "?" and names no folder): the
+// silent install from it ends with 0 and changes the prefix exactly as an install from the plain
+// distribution folder does, and so does the uninstall after it.
+TEST(SuiteWideFolder, InstallsAndUninstallsAsFromAPlainFolder) {
+  const std::wstring name = L"\u65e5\u672c\u8a9e\u30d5\u30a9\u30eb\u30c0";
+  char ansi[64] = {};
+  WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
+  ASSERT_NE(std::string(ansi).find('?'), std::string::npos)
+      << "the folder's name fits the ANSI code page here";
+  const prefixstate::TState install = Reference("install"), uninstall = Reference("uninstall");
+  ASSERT_FALSE(install.empty()) << "no reference run (SUITE_KILL_REFERENCES)";
+  prefixstate::TAllowList allow = RunToRun();
+  allow.push_back({"* C:\\Download*", "the distribution folder"});
+  const prefixstate::TState before = CaptureState();
+
+  // Made under a plain name, then given the wide one.
+  const std::wstring folder = L"C:\\Download\\" + name;
+  PrepareSource(kSource);
+  ASSERT_TRUE(MoveFileW(L"C:\\Download\\Suite", folder.c_str())) << GetLastError();
+  wchar_t ours[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, ours);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+  RunSilent(".\\setup.exe", "/s");
+  SetCurrentDirectoryW(ours);
+  Restart();
+  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), allow)),
+            prefixstate::Describe(install));
+
+  RunSilent(InstallDir() + "\\setup.exe", "/u /s");
+  Restart();
+  EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), allow)),
+            prefixstate::Describe(uninstall));
 }
 
 }  // namespace

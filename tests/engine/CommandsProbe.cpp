@@ -17,6 +17,7 @@
 
 #include "engine/RunNotes.h"
 #include "engine/SetupWizard.h"
+#include "foundation/FileLib.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   env.Args.clear();
   if (mode == "uninstall") env.Args.push_back("/u");
   env.ProgramDir = work;
+  env.ProgramDirW = foundation::AnsiToWide(work);
   engine::TMacroTable macros;
   engine::TSetup setup(nullptr, env, macros);
   setup.SetProductName("Probe" + tag);
@@ -88,6 +90,6 @@ int main(int argc, char** argv) {
   };
   const bool ok = setup.RunScript() && setup.RollbackState() == 0;
   // A run that ends, done or rolled back, leaves no journal, as the install run does.
-  engine::EndProductJournals(setup.ProductName());
+  setup.EndJournals();
   return ok ? 0 : 1;
 }

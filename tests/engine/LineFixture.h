@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/commands/Commands.h"
+#include "foundation/FileLib.h"
 #include "foundation/WinLib.h"
 #include "tests/support/TestFiles.h"
 #include "tools/PackageBuilder.h"
@@ -75,7 +76,7 @@ class LineFixture {
     const TestPackage written = WriteTestPackage(dir, files, compress, sizeDelta);
     Compressed = compress;
     package.RegisterComponent({}, written.Names, written.Sizes, nativeFiles);
-    package.StartLoader("Setup.bin", dir.Path());
+    package.StartLoader("Setup.bin", foundation::AnsiToWide(dir.Path()));
   }
 
   // The context of a line of Command with its Action in the fixture's run.

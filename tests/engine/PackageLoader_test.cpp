@@ -42,7 +42,7 @@ class PackageLoader : public ::testing::Test {
     buffer.assign(expected.size(), std::byte{0});
   }
   void TearDown() override { fs::remove_all(dir); }
-  std::string Folder() const { return dir.string(); }
+  std::wstring Folder() const { return dir.wstring(); }
   bool BufferMatches(std::size_t count) const {
     return std::memcmp(buffer.data(), expected.data(), count) == 0;
   }
@@ -120,7 +120,7 @@ bool TruncateFromUnix(const std::string& path, std::uint64_t size) {
 TEST_F(PackageLoader, TruncatedReadEndsTheLoad) {
   bool truncated = false;
   TLoadFileThread loader("Setup.bin", Folder(), buffer, [&](std::uint32_t n) {
-    if (n == 2 * kRead) truncated = TruncateFromUnix(Folder() + "\\Setup.bin", 2 * kRead + 5);
+    if (n == 2 * kRead) truncated = TruncateFromUnix((dir / "Setup.bin").string(), 2 * kRead + 5);
   });
   loader.WaitFor();
   if (!truncated) GTEST_SKIP() << "no Unix truncate here ";

@@ -72,7 +72,7 @@ class RunNotes : public ::testing::Test, public CommandFixture {
  protected:
   RunNotes() : CommandFixture(TestName()) {}
   void TearDown() override {
-    if (setup) engine::EndProductJournals(setup->ProductName());
+    if (setup) setup->EndJournals();
     foundation::DeleteRegKey(HKEY_CURRENT_USER, "Software\\NotesTest");
   }
   // A product of its own for each test: its own journal and record of created things.
@@ -111,7 +111,7 @@ TEST_F(RunNotes, UndoingALineRemovesOnlyTheKeysAndFoldersItCreated) {
     if (uninstall) {
       ASSERT_TRUE(Exists(Path("existing\\new\\deeper")));
       ASSERT_TRUE(KeyExists("Software\\NotesTest\\New\\Deep"));
-      engine::EndProductJournals(setup->ProductName());  // as Finish does
+      setup->EndJournals();  // as Finish does
       const std::string product = setup->ProductName();
       MakeProduct({}, script, {"/u"});
       setup->SetProductName(product);
@@ -126,7 +126,7 @@ TEST_F(RunNotes, UndoingALineRemovesOnlyTheKeysAndFoldersItCreated) {
     EXPECT_FALSE(KeyExists("Software\\NotesTest\\Alone"));
     // NotesTest held Existing before the run, so it was not the run's.
     EXPECT_TRUE(KeyExists("Software\\NotesTest"));
-    engine::EndProductJournals(setup->ProductName());
+    setup->EndJournals();
     EXPECT_FALSE(engine::journal::KeyExists(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0")));
     RemoveDirectoryA(Path("existing").c_str());
     foundation::DeleteRegKey(HKEY_CURRENT_USER, "Software\\NotesTest");
@@ -168,7 +168,7 @@ TEST_F(RunNotes, RollbackOfAnUninstallCancelsItsRemovalsAtRestart) {
   MakeProduct({{"kept.txt", "content"}}, lines);
   ASSERT_TRUE(setup->RunScript());
   ASSERT_EQ(ReadText(dest), "content");
-  engine::EndProductJournals(setup->ProductName());
+  setup->EndJournals();
   const std::string product = setup->ProductName();
   MakeProduct({{"kept.txt", "content"}}, lines, {"/u"});
   setup->SetProductName(product);
@@ -208,8 +208,10 @@ TEST_F(RunNotes, RollbackLeavesAFileTheUserKept) {
 TEST_F(RunNotes, UndoingALineOfTwoBranchesRemovesTheirCommonFolder) {
   MakeProduct({}, {});
   const std::string created = engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0");
+  engine::TNoteScope scope;
+  scope.Paths = {Path("shared\\first\\deeper"), Path("shared\\second")};
   engine::TRunNotes notes(engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling),
-                          created, "000004");
+                          created, "000004", scope);
   for (const char* branch : {"shared\\first\\deeper", "shared\\second"}) {
     notes.NoteFolders(Path(branch));
     ASSERT_TRUE(foundation::ForceDirectories(Path(branch))) << branch;
@@ -265,10 +267,12 @@ TEST_F(RunNotes, RollbackOfDirLinesRemovesOnlyWhatTheRunMade) {
 // The end of the journal deletes the temporary files that its notes name, except one that a
 // restart is still to move into place.
 TEST_F(RunNotes, EndOfTheJournalDeletesStrayFilesButNotThoseWaitingForTheRestart) {
-  MakeProduct({}, {});
+  MakeProduct({{"a.txt", "x"}}, {"CPY:a.txt {D}\\target.txt"});
   const std::string key = engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling);
-  engine::TRunNotes notes(key, engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000003");
-  const std::string stray = Path("stray~0123"), waiting = Path("waiting~4567"), target = Path("target.txt");
+  engine::TRunNotes notes(key, engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000000");
+  // Named as the copy line makes its temporary files.
+  const std::string stray = setup->TempDir() + "a.txt~0123456789abcdef";
+  const std::string waiting = setup->TempDir() + "a.txt~fedcba9876543210", target = Path("target.txt");
   notes.NoteTemporary(stray);
   notes.NoteTemporary(waiting);
   WriteText(stray, "x");
@@ -280,7 +284,7 @@ TEST_F(RunNotes, EndOfTheJournalDeletesStrayFilesButNotThoseWaitingForTheRestart
   CloseHandle(lock);
   ASSERT_TRUE(delayed);
   notes.NoteFolders(Path("made\\deeper"));
-  engine::EndProductJournals(setup->ProductName());
+  setup->EndJournals();
   EXPECT_FALSE(Exists(stray));
   EXPECT_TRUE(Exists(waiting));
   EXPECT_TRUE(Pending(waiting, target));
@@ -288,10 +292,98 @@ TEST_F(RunNotes, EndOfTheJournalDeletesStrayFilesButNotThoseWaitingForTheRestart
   // The record of what the line created stays for the uninstall.
   const std::vector<std::string> folders = {Path("made\\deeper"), Path("made")};
   EXPECT_EQ(
-      engine::journal::ReadList(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000003-folders"),
+      engine::journal::ReadList(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000000-folders"),
       folders);
   EXPECT_TRUE(foundation::CancelAtRestart(waiting, target));
-  engine::journal::WriteList(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000003-folders", {});
+  DeleteFileA(waiting.c_str());
+  DeleteFileA(target.c_str());
+  engine::journal::WriteList(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000000-folders", {});
+}
+
+// The journal is a registry key others can write: notes that name what the line did not make are
+// ignored (and logged with "/l"), whether the line runs again or the journal ends, in the run's
+// key or another version's; only a file of the line's own temporary form goes.
+TEST_F(RunNotes, NotesOfWhatTheLineDidNotMakeAreIgnored) {
+  MakeProduct({{"a.txt", "x"}}, {"CPY:a.txt {D}\\dest\\a.txt"}, {"/l"});
+  setup->Frame().TargetDir = Path("inst") + "\\";
+  const std::string product = setup->ProductName();
+  const std::string key = engine::JournalKeyPath(product, "1.0.0.0", engine::smInstalling);
+  const std::string other = engine::JournalKeyPath(product, "0.9.0.0", engine::smRepairing);
+  const std::string own = setup->TempDir() + "a.txt~0123456789abcdef";
+  struct Forged {
+    std::string Path;  // a file that must stay
+    std::string Why;
+  };
+  const std::vector<Forged> forged = {
+      {Path("victim.txt"), "a file that is not of the program's temporary form"},
+      {Path("dest\\a.txt~0123456789abcdef"), "the form, but outside the temporary folder"},
+      {setup->TempDir() + "other.txt~0123456789abcdef", "the form, but another line's name"},
+      {setup->TempDir() + "a.txt~0123456789abcdeg", "not the program's random part"},
+      {setup->TempDir() + "a.txt1234x", "not a moved-aside name"},
+  };
+  std::vector<std::string> temps = {own};
+  ASSERT_TRUE(CreateDirectoryA(Path("dest").c_str(), nullptr));
+  for (const Forged& f : forged) {
+    WriteText(f.Path, f.Why);
+    temps.push_back(f.Path);
+  }
+  WriteText(own, "the line's own");
+  ASSERT_TRUE(engine::journal::WriteList(key, "000000-temp", temps));
+  ASSERT_TRUE(engine::journal::WriteList(other, "000000-temp", {Path("victim.txt")}));
+  // Another program's deletion at the restart, which the line never asked for.
+  const std::string theirs = Path("theirs.txt");
+  WriteText(theirs, "theirs");
+  ASSERT_TRUE(foundation::DeleteAtRestart(theirs));
+  ASSERT_TRUE(engine::journal::WriteList(key, "000000-deferred", {theirs + "|"}));
+
+  ASSERT_TRUE(setup->RunScript());
+  EXPECT_FALSE(Exists(own));
+  EXPECT_EQ(ReadText(Path("dest\\a.txt")), "x");
+  for (const Forged& f : forged) EXPECT_EQ(ReadText(f.Path), f.Why) << f.Path;
+  EXPECT_TRUE(Pending(theirs, ""));
+  setup->EndJournals();
+  EXPECT_TRUE(Exists(Path("victim.txt")));
+  EXPECT_FALSE(engine::journal::KeyExists(other));
+  const std::string log = ReadText(Path("instLog.txt"));
+  for (const Forged& f : forged)
+    EXPECT_NE(log.find(f.Path), std::string::npos) << f.Path << " not logged:\n" << log;
+  EXPECT_NE(log.find("000000-deferred: " + theirs + "|"), std::string::npos) << log;
+  EXPECT_EQ(log.find(own), std::string::npos) << log;
+
+  EXPECT_TRUE(foundation::CancelAtRestart(theirs, ""));
+  for (const Forged& f : forged) DeleteFileA(f.Path.c_str());
+}
+
+// The record of created keys and folders outlives the run, so it is checked as well: undone, the
+// line removes the folder it made for its copy, but not an empty folder or key it never wrote.
+TEST_F(RunNotes, CreatedNotesOfWhatTheLineDidNotMakeAreIgnored) {
+  const std::vector<std::string> lines = {"CPY:a.txt {D}\\dest\\a.txt"};
+  MakeProduct({{"a.txt", "x"}}, lines);
+  const std::string product = setup->ProductName();
+  ASSERT_TRUE(setup->RunScript());
+  setup->EndJournals();
+  ASSERT_TRUE(Exists(Path("dest\\a.txt")));
+  const std::string created = engine::CreatedKeyPath(product, "1.0.0.0");
+  ASSERT_TRUE(CreateDirectoryA(Path("theirs").c_str(), nullptr));
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\NotesTest\\Theirs", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  std::vector<std::string> folders = engine::journal::ReadList(created, "000000-folders");
+  folders.push_back(Path("theirs"));
+  ASSERT_TRUE(engine::journal::WriteList(created, "000000-folders", folders));
+  ASSERT_TRUE(
+      engine::journal::WriteList(created, "000000-keys", {"HKEY_CURRENT_USER\\Software\\NotesTest\\Theirs"}));
+
+  MakeProduct({{"a.txt", "x"}}, lines, {"/u"});
+  setup->SetProductName(product);
+  ASSERT_TRUE(setup->RunScript());
+  EXPECT_FALSE(Exists(Path("dest")));
+  EXPECT_TRUE(Exists(Path("theirs")));
+  EXPECT_TRUE(KeyExists("Software\\NotesTest\\Theirs"));
+  setup->EndJournals();
+  RemoveDirectoryA(Path("theirs").c_str());
 }
 
 }  // namespace

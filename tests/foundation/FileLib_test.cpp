@@ -132,9 +132,7 @@ TEST_F(FileLibNt, CancelsOneScheduledOperation) {
   EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"new.dll"), Narrow(dir / L"busy.dll")));
   EXPECT_FALSE(Pending(dir / L"new.dll", dir / L"busy.dll"));
   EXPECT_TRUE(Pending(dir / L"busy.dll", L""));
-  // Of two equal operations one goes, and then the other.
-  EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"other.dll"), ""));
-  EXPECT_TRUE(Pending(dir / L"other.dll", L""));
+  // Asked for twice, an operation stands once: one cancel takes it back.
   EXPECT_TRUE(foundation::CancelAtRestart(Narrow(dir / L"other.dll"), ""));
   EXPECT_FALSE(Pending(dir / L"other.dll", L""));
   // A deletion is not a move of the same file, and what is not there is taken back already.
@@ -147,6 +145,38 @@ TEST_F(FileLibNt, CancelsOneScheduledOperation) {
   lock.Close();
   EXPECT_EQ(ReadFile(dir / L"busy.dll"), "old");
   EXPECT_EQ(ReadFile(dir / L"new.dll"), "new");
+}
+
+// An operation asked for again stands in the list once, where the latest request put it: after
+// everything asked for before (a folder whose files were scheduled meanwhile goes after them).
+TEST_F(FileLibNt, AnOperationAskedForAgainStandsOnceAfterTheOthers) {
+  const auto before = PendingRestartOperations();
+  WriteFile(dir / L"busy.dll", "old");
+  WriteFile(dir / L"new.dll", "new");
+  LockedFile lock(dir / L"busy.dll");
+  bool delayed = false;
+  ASSERT_TRUE(DeleteFileOrFolderExW(dir.Path(), delayed));
+  ASSERT_TRUE(delayed);
+  ASSERT_TRUE(MoveFileOrDelay(Narrow(dir / L"busy.dll"), Narrow(dir / L"new.dll"), delayed));
+  ASSERT_TRUE(delayed);
+  ASSERT_TRUE(foundation::DeleteAtRestart(Narrow(dir / L"new.dll")));
+  ASSERT_TRUE(MoveFileOrDelay(Narrow(dir / L"busy.dll"), Narrow(dir / L"new.dll"), delayed));
+  ASSERT_TRUE(DeleteFileOrFolderExW(dir.Path(), delayed));
+  auto after = PendingRestartOperations();
+  ASSERT_GE(after.size(), before.size());
+  after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.size()));
+  auto sys = [](const std::wstring& path) { return L"\\??\\" + path; };
+  const std::vector<std::pair<std::wstring, std::wstring>> expected = {
+      {sys(dir / L"new.dll"), L""},
+      {sys(dir / L"new.dll"), L"!" + sys(dir / L"busy.dll")},
+      {sys(dir.Path()), L""}};
+  EXPECT_EQ(after, expected);
+  for (const auto& [source, target] :
+       std::vector<std::pair<std::string, std::string>>{{Narrow(dir / L"new.dll"), ""},
+                                                        {Narrow(dir / L"new.dll"), Narrow(dir / L"busy.dll")},
+                                                        {Narrow(dir.Path()), ""}})
+    EXPECT_TRUE(foundation::CancelAtRestart(source, target));
+  EXPECT_EQ(PendingRestartOperations(), before);
 }
 
 // The restart carries out what was scheduled: Wine's "wineboot -r" runs the pending operations.

@@ -7,13 +7,30 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FileLib.h"
 #include "foundation/LibrarySearch.h"
+#include "foundation/RegLib.h"
+#include "foundation/WinLib.h"
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
-// The system libraries that are not Known DLLs and that the programs use at run time.
-const wchar_t* const kPlantedNames[] = {L"version.dll", L"winmm.dll",  L"msimg32.dll", L"uxtheme.dll",
-                                         L"hhctrl.ocx",  L"msi.dll",    L"comctl32.dll"};
+// The libraries a run of the setup program looks up by bare name in a search that includes its
+// own folder, and the system libraries it loads itself. Taken from Wine's loader trace
+// (WINEDEBUG=+pid,+module: each "looking for <name> in <path>" of the setup.exe process) of a
+// windowed install, repair and uninstall, a silent install and a silent uninstall of the real
+// suite: once the program runs, the names looked up by the default search (which begins with the
+// program's folder) are the Known DLLs (kernel32, user32, gdi32, advapi32, ole32, imm32, rpcrt4,
+// which Windows never looks for beside a program), the theme library, and in the windowed runs
+// msimg32.dll, which the theme library delay-loads when a themed control first paints; every
+// other name is looked up in the system folder only. With them the libraries the program loads
+// by full path (version, winmm, hhctrl.ocx, msi, comctl32). Before the program's first
+// instruction Wine's own system libraries look up their imports (version, kernelbase, ucrtbase,
+// combase, shcore, win32u, zlib1), beside the program too when told to prefer native files, where
+// Windows takes Known DLLs or imports none of them: no program can keep those out, and only
+// version.dll, which user32 imports under Wine, is planted, and excepted below.
+const wchar_t* const kPlantedNames[] = {L"msimg32.dll", L"uxtheme.dll", L"version.dll", L"winmm.dll",
+                                        L"hhctrl.ocx",  L"msi.dll",     L"comctl32.dll"};
 
 std::wstring Env(const char* name) {
   const char* value = std::getenv(name);
@@ -42,35 +59,49 @@ std::wstring ModulePath(HMODULE module) {
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Plants the marking library under every name beside this program, and removes it again.
+// Plants the marking library under every name into Folder (when it is not loaded, it leaves no
+// "<name>.loaded" beside itself).
+void Plant(const std::wstring& Folder) {
+  const std::wstring planted = Env("PLANTED_DLL");
+  ASSERT_FALSE(planted.empty()) << "PLANTED_DLL not set";
+  for (const wchar_t* name : kPlantedNames) {
+    const std::wstring target = Folder + L'\\' + name;
+    DeleteFileW((target + L".loaded").c_str());
+    ASSERT_TRUE(CopyFileW(planted.c_str(), target.c_str(), FALSE)) << GetLastError();
+  }
+}
+
+void RemovePlanted(const std::wstring& Folder) {
+  for (const wchar_t* name : kPlantedNames) {
+    const std::wstring target = Folder + L'\\' + name;
+    DeleteFileW(target.c_str());
+    DeleteFileW((target + L".loaded").c_str());
+  }
+}
+
+// Except: names the system's own Known DLLs import, which Windows resolves in the system folder
+// and Wine, told to prefer native files, looks for beside the program first.
+void ExpectNoneLoaded(const std::wstring& Folder, std::initializer_list<const wchar_t*> except = {}) {
+  for (const wchar_t* name : kPlantedNames) {
+    bool excepted = false;
+    for (const wchar_t* e : except) excepted = excepted || lstrcmpiW(e, name) == 0;
+    if (excepted) continue;
+    EXPECT_FALSE(Exists(Folder + L'\\' + name + L".loaded"))
+        << "planted " << std::string(name, name + wcslen(name)) << " was loaded in "
+        << std::string(Folder.begin(), Folder.end());
+  }
+}
+
+// The marking library planted under every name beside this program, and removed again.
 class LibraryPlanting : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = OwnFolder();
-    const std::wstring planted = Env("PLANTED_DLL");
-    ASSERT_FALSE(planted.empty()) << "PLANTED_DLL not set";
-    for (const wchar_t* name : kPlantedNames) {
-      const std::wstring target = folder_ + L'\\' + name;
-      DeleteFileW((target + L".loaded").c_str());
-      ASSERT_TRUE(CopyFileW(planted.c_str(), target.c_str(), FALSE)) << GetLastError();
-    }
+    ASSERT_NO_FATAL_FAILURE(Plant(folder_));
   }
-  void TearDown() override {
-    for (const wchar_t* name : kPlantedNames) {
-      const std::wstring target = folder_ + L'\\' + name;
-      DeleteFileW(target.c_str());
-      DeleteFileW((target + L".loaded").c_str());
-    }
-  }
-  // Except: names the system's own Known DLLs import, which Windows resolves in the system
-  // folder and Wine, told to prefer native files, looks for beside the program first.
+  void TearDown() override { RemovePlanted(folder_); }
   void ExpectNoneLoaded(std::initializer_list<const wchar_t*> except = {}) const {
-    for (const wchar_t* name : kPlantedNames) {
-      bool excepted = false;
-      for (const wchar_t* e : except) excepted = excepted || lstrcmpiW(e, name) == 0;
-      if (excepted) continue;
-      EXPECT_FALSE(Exists(folder_ + L'\\' + name + L".loaded")) << "planted " << std::string(name, name + wcslen(name)) << " was loaded";
-    }
+    ::ExpectNoneLoaded(folder_, except);
   }
   std::wstring folder_;
 };
@@ -78,10 +109,10 @@ class LibraryPlanting : public ::testing::Test {
 // The planting is real: a plain load by name takes the planted file from the program's folder.
 // Without this the other tests would prove nothing.
 TEST_F(LibraryPlanting, APlainLoadByNameTakesThePlantedFile) {
-  HMODULE module = LoadLibraryW(L"version.dll");
+  HMODULE module = LoadLibraryW(L"winmm.dll");  // one no library of this program imports
   ASSERT_NE(module, nullptr);
-  EXPECT_EQ(ModulePath(module), folder_ + L"\\version.dll");
-  EXPECT_TRUE(Exists(folder_ + L"\\version.dll.loaded"));
+  EXPECT_EQ(ModulePath(module), folder_ + L"\\winmm.dll");
+  EXPECT_TRUE(Exists(folder_ + L"\\winmm.dll.loaded"));
   FreeLibrary(module);
 }
 
@@ -135,11 +166,137 @@ TEST_F(LibraryPlanting, TheSetupProgramLoadsNoPlantedLibrary) {
   ExpectNoneLoaded({L"version.dll"});
 }
 
-// With a display its windows are made and painted, and the system's window and control code
-// loads its own helpers (the theme library) by bare name.
-TEST_F(LibraryPlanting, TheSetupProgramWithWindowsLoadsNoPlantedLibrary) {
-  RunPlantedSetup(folder_, L"/u /s");
-  ExpectNoneLoaded({L"version.dll"});
+std::string Narrow(const std::wstring& Text) { return std::string(Text.begin(), Text.end()); }
+
+// The build's distribution folder (SETUP_DIST: setup.exe, Setup.bin, CustomRes.dll, doc) copied
+// into Folder.
+void CopyDistribution(const std::wstring& Folder) {
+  const std::wstring dist = Env("SETUP_DIST");
+  ASSERT_FALSE(dist.empty()) << "SETUP_DIST not set";
+  CreateDirectoryW(Folder.c_str(), nullptr);
+  for (const wchar_t* name : {L"setup.exe", L"Setup.bin", L"CustomRes.dll"})
+    ASSERT_TRUE(CopyFileW((dist + L'\\' + name).c_str(), (Folder + L'\\' + name).c_str(), FALSE))
+        << GetLastError();
+  ASSERT_GT(foundation::CopyFolderW(Folder + L"\\doc", dist + L"\\doc", L"*", L"", -1), 0);
+}
+
+// Program with Switches, started from its own folder; ended by itself, its exit code.
+DWORD RunSuiteSetup(const std::string& Program, const std::string& Switches,
+                    programrun::TRunOptions Options = {}) {
+  Options.Folder = Program.substr(0, Program.rfind('\\'));
+  const programrun::TRunResult run = programrun::Run("\"" + Program + "\" " + Switches, Options);
+  EXPECT_TRUE(run.Ended) << Program << " " << Switches << " did not end";
+  EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+  return run.ExitCode;
+}
+
+// The restart as Wine makes it, after which the next run may start.
+void Restart() {
+  std::string command(1, '"');  // built by appending: GCC 12 warns wrongly on "..." + string here
+  command += foundation::GetSystemDir();
+  command += "\\wineboot.exe\" -r";
+  programrun::Run(command);
+}
+
+// The wizard clicked through as a user installs: each page, once a text of it shows, gets its
+// clicks in order; the number of pages done is counted.
+struct TWizardInstall {
+  struct TPage {
+    const char* Shows;
+    std::vector<const char*> Clicks;
+  };
+  std::vector<TPage> Pages = {{"&Next", {"&Next"}},
+                              {"License agreement", {"Accept", "&Next"}},
+                              {"Select destination folder", {"&Next"}},
+                              {"Installation successful!", {"Restart the computer later", "&Finish"}}};
+  std::size_t Done = 0;
+
+  void Step(const PROCESS_INFORMATION& Process) {
+    if (Done >= Pages.size()) return;
+    const std::vector<HWND> windows = programrun::WindowsOf(Process.dwProcessId, "TfrmSetupSenkora KX5100");
+    if (windows.empty() || !programrun::FindChildByText(windows.front(), Pages[Done].Shows)) return;
+    for (const char* text : Pages[Done].Clicks) {
+      HWND control = programrun::FindChildByText(windows.front(), text);
+      if (!control || !IsWindowEnabled(control)) return;  // the page is not ready: again later
+      PostMessageA(control, BM_CLICK, 0, 0);
+      Sleep(300);
+    }
+    ++Done;
+  }
+};
+
+// The setup program of the suite, run as users run it from a folder full of planted libraries:
+// a windowed install through the wizard, the uninstall by the installed copy (with the same
+// libraries planted beside it), and a silent install. None takes a planted library. With a display:
+// the program makes its windows in every run, and the system's window and control code loads its
+// own helpers (the theme library and what it delay-loads) by bare name when they paint.
+TEST(LibraryPlantingSuite, TheSuiteRunsWithWindowsLoadNoPlantedLibrary) {
+  const std::wstring source = OwnFolder() + L"\\suite";
+  foundation::DeleteFolderTreeW(source);  // whatever an earlier run left
+  ASSERT_NO_FATAL_FAILURE(CopyDistribution(source));
+  ASSERT_NO_FATAL_FAILURE(Plant(source));
+  const std::string program = Narrow(source) + "\\setup.exe";
+
+  TWizardInstall wizard;
+  programrun::TRunOptions options;
+  options.BoundMs = 90000;
+  options.Step = [&](const PROCESS_INFORMATION& process) { wizard.Step(process); };
+  EXPECT_EQ(static_cast<int>(RunSuiteSetup(program, "", options)), 0);
+  EXPECT_EQ(wizard.Done, wizard.Pages.size()) << "the wizard stopped";
+  ExpectNoneLoaded(source, {L"version.dll"});
+  Restart();
+
+  const std::string installed =
+      foundation::ReadRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Ysel\\Senkora KX5100", "RootDir", "");
+  ASSERT_FALSE(installed.empty()) << "not installed";
+  const std::wstring installedW(installed.begin(), installed.end());
+  ASSERT_NO_FATAL_FAILURE(Plant(installedW));
+  EXPECT_EQ(static_cast<int>(RunSuiteSetup(installed + "\\setup.exe", "/u /s")), 0);
+  ExpectNoneLoaded(installedW, {L"version.dll"});
+  Restart();
+
+  EXPECT_EQ(static_cast<int>(RunSuiteSetup(program, "/s")), 0);
+  ExpectNoneLoaded(source, {L"version.dll"});
+  RemovePlanted(source);
+  foundation::DeleteFolderTreeW(source);
+}
+
+// Without SetDefaultDllDirectories (Windows 2000, XP and 2003 without its update) the search is
+// narrowed by SetDllDirectoryW(L""), which takes the current folder out of it: a library planted
+// there under a name the system folder lacks is then not loaded. Alone in its process: a search
+// once narrowed cannot be widened again.
+TEST(LibrarySearchFallback, ALibraryPlantedInTheCurrentFolderIsNotLoaded) {
+  const std::wstring planted = Env("PLANTED_DLL");
+  ASSERT_FALSE(planted.empty()) << "PLANTED_DLL not set";
+  const std::wstring folder = OwnFolder() + L"\\current";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring library = folder + L"\\plantedincurrent.dll", marker = library + L".loaded";
+  DeleteFileW(marker.c_str());
+  ASSERT_TRUE(CopyFileW(planted.c_str(), library.c_str(), FALSE)) << GetLastError();
+  wchar_t ours[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, ours);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+
+  // The planting is real: before the search is narrowed, a load by the bare name takes it.
+  HMODULE plain = LoadLibraryW(L"plantedincurrent.dll");
+  EXPECT_NE(plain, nullptr);
+  EXPECT_TRUE(Exists(marker));
+  if (plain) FreeLibrary(plain);
+  DeleteFileW(marker.c_str());
+
+  const foundation::LibrarySearchCalls system = foundation::LibrarySearchApi();
+  foundation::LibrarySearchApi().SetDefaultDllDirectories = nullptr;  // a system without it
+  foundation::NarrowLibrarySearch();
+  foundation::LibrarySearchApi() = system;
+  HMODULE narrowed = LoadLibraryW(L"plantedincurrent.dll");
+  EXPECT_EQ(narrowed, nullptr);
+  EXPECT_FALSE(Exists(marker)) << "the planted library was loaded";
+
+  if (narrowed) FreeLibrary(narrowed);
+  SetCurrentDirectoryW(ours);
+  DeleteFileW(library.c_str());
+  DeleteFileW(marker.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/ScriptText.h"
 #include "engine/SetupWizard.h"
 #include "engine/wizard/SetupForm.h"
+#include "foundation/FileLib.h"
 #include "foundation/WinLib.h"
 #include "tests/support/RegistrySnapshot.h"
 #include "tests/support/TestFiles.h"
@@ -34,8 +35,10 @@ inline engine::TSetupEnvironment MakeEnvironment(std::vector<std::string> args, 
   env.SystemDir = "C:\\windows\\system32";
   env.WindowsDir = windowsDir;
   env.ProgramDir = programDir;
+  env.ProgramDirW = foundation::AnsiToWide(programDir);
   // The test program itself: the install run copies and removes the running program.
   env.ProgramPath = foundation::ProgramPath();
+  env.ProgramPathW = foundation::ProgramPathW();
   env.Version = foundation::wvWinXPP;
   env.ShowMessage = [shown](HWND, engine::TSetupMessageKind kind, const std::string& text, const std::string& caption) {
     if (shown) shown->push_back({kind, text, caption});

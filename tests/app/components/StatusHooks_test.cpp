@@ -16,6 +16,7 @@
 #include "app/components/SuiteWindows.h"
 #include "app/ProductConstants.h"
 #include "app/ProtectorPasswords.h"
+#include "foundation/FileLib.h"
 #include "foundation/Handle.h"
 #include "foundation/PsLib.h"
 #include "foundation/RegLib.h"
@@ -91,7 +92,8 @@ class StatusHooks : public ::testing::Test {
   testsupport::ScratchDir dir_{"status hooks %windir%"};
 };
 
-// Installing registers "CompPtc.dll" on the Vista class only, and returns without waiting.
+// Installing registers "CompPtc.dll" on the Vista class only, and returns once regsvr32 has
+// ended: the library is registered when the hook's line counts as done.
 TEST_F(StatusHooks, InstallingRegistersTheLogonLibraryOnVistaOnly) {
   auto setup = Setup({});
   const bool expected = std::string(std::getenv("EXPECT_INSTALL_REGISTERS")) == "1";
@@ -101,7 +103,8 @@ TEST_F(StatusHooks, InstallingRegistersTheLogonLibraryOnVistaOnly) {
     EXPECT_FALSE(HklmKeyExists(kCompPtcMarker));
     return;
   }
-  ASSERT_TRUE(WaitUntil([] { return HklmKeyExists(kCompPtcMarker); })) << "not registered";
+  EXPECT_FALSE(Regsvr32Running());
+  ASSERT_TRUE(HklmKeyExists(kCompPtcMarker)) << "not registered";
   EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kCompPtcMarker, "Path", ""),
             dir_.File("CompPtc.dll"));
 }
@@ -251,7 +254,7 @@ class CustomResCopy : public StatusHooks {
     beside_ = program.substr(0, program.rfind('\\')) + "\\CustomRes.dll";
     ASSERT_TRUE(CopyFileA(SETUP_CUSTOMRES_DLL, beside_.c_str(), FALSE));
     app::LoadProductConstants();
-    ASSERT_EQ(app::CustomResPath(), beside_);
+    ASSERT_EQ(app::CustomResPath(), foundation::AnsiToWide(beside_));
   }
   static void TearDownTestSuite() {
     app::FreeProductConstants();

@@ -12,6 +12,7 @@
 #include "app/ProductConstants.h"
 #include "app/components/ComponentRegistration.h"
 #include "app/components/StatusHooks.h"
+#include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 #include "foundation/WinLib.h"
 #include "tests/support/PrefixCapture.h"
@@ -37,6 +38,8 @@ std::unique_ptr<TSetup> SuiteSetup(std::vector<std::string> Args, const std::str
         PackageDir + environment.ProgramPath.substr(environment.ProgramPath.rfind('\\'));
   environment.Args = std::move(Args);
   environment.ProgramDir = PackageDir;
+  environment.ProgramPathW = foundation::AnsiToWide(environment.ProgramPath);
+  environment.ProgramDirW = foundation::AnsiToWide(PackageDir);
   auto setup = std::make_unique<TSetup>(nullptr, std::move(environment), Macros);
   engine::TSetupProperties properties;
   properties.ModifyEnabled = false;
