@@ -139,7 +139,8 @@ bool TSkinData::DrawItem(TWinControl& Control, const DRAWITEMSTRUCT& Item) {
   const bool pressed = Item.itemState & ODS_SELECTED;
   Fill(dc, r, pressed ? part.Light : part.Face);
   Outline(dc, r, part.Frame);
-  if (button->Default()) {
+  // The default look marks the button that Enter presses: the focused one, else the default one.
+  if (button->Active()) {
     RECT inner = r;
     InflateRect(&inner, -1, -1);
     Outline(dc, inner, part.Frame);
@@ -162,7 +163,8 @@ bool TSkinData::DrawItem(TWinControl& Control, const DRAWITEMSTRUCT& Item) {
 bool TSkinData::ControlColors(TWinControl& Control, COLORREF& Text, COLORREF& Back) {
   if (!dynamic_cast<TRadioButton*>(&Control) || !Skins(xcRadioButton)) return false;
   Text = (*skin_)[spRadioButton].Text;
-  Back = (*skin_)[spRadioButton].Face;
+  // No focus rectangle: the focused radio button stands out by its light background.
+  Back = Control.Focused() ? (*skin_)[spRadioButton].Light : (*skin_)[spRadioButton].Face;
   return true;
 }
 
