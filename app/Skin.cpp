@@ -162,9 +162,12 @@ bool TSkinData::DrawItem(TWinControl& Control, const DRAWITEMSTRUCT& Item) {
 
 bool TSkinData::ControlColors(TWinControl& Control, COLORREF& Text, COLORREF& Back) {
   if (!dynamic_cast<TRadioButton*>(&Control) || !Skins(xcRadioButton)) return false;
-  Text = (*skin_)[spRadioButton].Text;
-  // No focus rectangle: the focused radio button stands out by its light background.
-  Back = Control.Focused() ? (*skin_)[spRadioButton].Light : (*skin_)[spRadioButton].Face;
+  // No focus rectangle: the focused radio button stands out in the part's frame colour, its text
+  // in the light one.
+  const TSkinPart& part = (*skin_)[spRadioButton];
+  const bool focused = Control.Focused();
+  Text = focused ? part.Light : part.Text;
+  Back = focused ? part.Frame : part.Face;
   return true;
 }
 

@@ -81,8 +81,10 @@ TButton* EnterButton(const TWinControl& Root) {
   ForEachControl(Root, [&](TControl& control) {
     auto* button = dynamic_cast<TButton*>(&control);
     if (!button || !button->CanFocus()) return;
-    if (button->Focused()) found = button;
-    else if (button->Default() && !found) found = button;
+    if (button->Focused())
+      found = button;
+    else if (button->Default() && !found)
+      found = button;
   });
   return found;
 }

@@ -133,35 +133,6 @@ std::string ReferencePath(TPhase Phase) {
 std::string DistSetup() { return std::string(std::getenv("SETUP_DIST")) + "\\setup.exe"; }
 std::string InstalledSetup() { return InstallDir() + "\\setup.exe"; }
 
-// The whole prefix, with each shortcut as the shell reads it back (its bytes hold the times of
-// its target, which differ from run to run).
-TState CaptureState() {
-  TState state = Capture();
-  for (const std::string& entry : prefixstate::Matching(state, "file *.lnk")) {
-    const std::optional<TShellLink> link = ReadShellLink(entry.substr(5));
-    state[entry] = !link ? "(unreadable link)"
-                         : "link " + link->Target + "|" + link->Arguments + "|" + link->WorkingDirectory +
-                               "|" + link->IconFile + "," + std::to_string(link->IconIndex);
-  }
-  return state;
-}
-
-// What differs from run to run whatever the run: the stand-in programs log every start, and a
-// cut run may have started a program once more; and Wine now and then writes the system
-// environment's processor anew as that of the 32-bit programs it starts (the suite never writes
-// there).
-const prefixstate::TAllowList& RunToRun() {
-  static const prefixstate::TAllowList list = {
-      {"file C:\\SuiteStandinRuns.log", "the stand-in programs' log of their starts"},
-      {"reg HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment : "
-       "\"PROCESSOR_ARCHITECTURE\"",
-       "the processor kind Wine writes anew"},
-      {"reg HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment : "
-       "\"PROCESSOR_IDENTIFIER\"",
-       "the processor name Wine writes anew"}};
-  return list;
-}
-
 // A silent run of Program that must end by itself with 0, without a message box or a window.
 void RunToTheEnd(const std::string& Program, const std::string& Args) {
   programrun::TRunOptions options;

@@ -207,6 +207,29 @@ std::string StandinBytes(const std::string& PackageFile) {
 
 prefixstate::TState Capture() { return prefixstate::CapturePrefixState(); }
 
+prefixstate::TState CaptureState() {
+  prefixstate::TState state = Capture();
+  for (const std::string& entry : prefixstate::Matching(state, "file *.lnk")) {
+    const std::optional<TShellLink> link = ReadShellLink(entry.substr(5));
+    state[entry] = !link ? "(unreadable link)"
+                         : "link " + link->Target + "|" + link->Arguments + "|" + link->WorkingDirectory +
+                               "|" + link->IconFile + "," + std::to_string(link->IconIndex);
+  }
+  return state;
+}
+
+const prefixstate::TAllowList& RunToRun() {
+  static const prefixstate::TAllowList list = {
+      {"file C:\\SuiteStandinRuns.log", "the stand-in programs' log of their starts"},
+      {"reg HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment : "
+       "\"PROCESSOR_ARCHITECTURE\"",
+       "the processor kind Wine writes anew"},
+      {"reg HKLM\\System\\CurrentControlSet\\Control\\Session Manager\\Environment : "
+       "\"PROCESSOR_IDENTIFIER\"",
+       "the processor name Wine writes anew"}};
+  return list;
+}
+
 prefixstate::TState Differences(const prefixstate::TState& Before, const prefixstate::TState& After,
                                 const prefixstate::TAllowList& Expected) {
   prefixstate::TAllowList allow = prefixstate::VolatileEntries();

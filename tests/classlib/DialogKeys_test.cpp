@@ -99,8 +99,8 @@ TEST_F(DialogKeysTest, TabAndShiftTabGoRoundTheStopsAndWrapAtBothEnds) {
   const struct {
     TShiftState shift;
     TWinControl* expected;
-  } keys[] = {{0, memo},         {0, radios[0]}, {0, next},         {0, cancel},
-              {0, memo},         {ssShift, cancel}, {ssShift, next}, {ssShift, radios[0]},
+  } keys[] = {{0, memo},      {0, radios[0]},    {0, next},       {0, cancel},
+              {0, memo},      {ssShift, cancel}, {ssShift, next}, {ssShift, radios[0]},
               {ssShift, memo}};
   for (const auto& key : keys) {
     EXPECT_TRUE(form->DialogKey(VK_TAB, key.shift));
