@@ -1,7 +1,5 @@
 #include "classlib/Application.h"
 
-#include <utility>
-
 #include "foundation/WinLib.h"
 
 namespace classlib {
@@ -13,23 +11,10 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Run() {
   while (!terminated_) {
-    // Sleep until something is in the queue, then drain it. Not WaitMessage: it waits for input
-    // that arrived after the last look at the queue, and a key that came in between (a look that
-    // took no message, as the system's own calls make) would wait for the next one.
-    MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // Sleep until something arrives, then drain the queue.
+    WaitMessage();
     ProcessMessages();
   }
-}
-
-void TApplication::DiscardInput() {
-  MSG msg;
-  for (const auto& [first, last] : {std::pair<UINT, UINT>{WM_KEYFIRST, WM_KEYLAST},
-                                    {WM_MOUSEFIRST, WM_MOUSELAST},
-                                    {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
-                                    {WM_CLOSE, WM_CLOSE},
-                                    {WM_SYSCOMMAND, WM_SYSCOMMAND}})
-    while (PeekMessageA(&msg, nullptr, first, last, PM_REMOVE)) {
-    }
 }
 
 void TApplication::Terminate() { PostQuitMessage(0); }

@@ -27,11 +27,6 @@ class TApplication {
   void RequestClose();
   static UINT CloseRequestMessage();
 
-  // Drops the keys, mouse clicks and close requests waiting in the calling thread's queue: what
-  // the user did while a step ran that could not take it, as a disabled button drops its clicks
-  // (they would act later, on whatever the window then shows).
-  void DiscardInput();
-
   // Asked with every message before it is dispatched; true when it handled the message. The
   // class library's forms look at key messages through it (their key preview).
   using TMessageHook = bool (*)(const MSG& msg);

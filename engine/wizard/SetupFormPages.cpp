@@ -217,9 +217,6 @@ bool TSetupUI::RunInstallPage() {
   }
   btnNext->SetVisible(HasNextPage());
   btnCancel->SetEnabled(true);
-  // A close or a key of the user's that came while the step ran waited as the disabled Cancel
-  // button did: it goes, and does not act on the page that follows (Finish, with a restart).
-  Application().DiscardInput();
   return true;
 }
 

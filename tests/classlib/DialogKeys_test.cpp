@@ -215,6 +215,29 @@ TEST_F(DialogKeysTest, ArrowsMoveAmongTheGroupsRadioButtonsAndSelectThem) {
   EXPECT_FALSE(form->DialogKey(VK_DOWN, 0));
 }
 
+// Space is the focused control's own key: the system's button presses on its release, and the
+// radio button is selected.
+TEST_F(DialogKeysTest, SpacePressesTheFocusedButtonAndSelectsTheFocusedOption) {
+  const auto space = [](TWinControl& control) {
+    control.SetFocus();
+    ASSERT_EQ(GetFocus(), control.Handle());
+    MSG down{};
+    down.hwnd = control.Handle();
+    down.message = WM_KEYDOWN;
+    down.wParam = VK_SPACE;
+    down.lParam = 0x00390001;
+    EXPECT_FALSE(TForm::PreviewKeyMessage(down));  // left to the control
+    SendMessageA(control.Handle(), WM_KEYDOWN, VK_SPACE, 0x00390001);
+    SendMessageA(control.Handle(), WM_KEYUP, VK_SPACE, static_cast<LPARAM>(0xC0390001u));
+  };
+  space(*radios[1]);
+  EXPECT_TRUE(radios[1]->Checked());
+  EXPECT_FALSE(radios[0]->Checked());
+  EXPECT_EQ(radioClicks, 1);
+  space(*cancel);
+  EXPECT_EQ(clicked, "&Cancel;");
+}
+
 TEST_F(DialogKeysTest, TheMemoScrollsWithTheArrowAndPageKeysWhileItHasTheFocus) {
   const auto firstLine = [&] { return SendMessageA(memo->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0); };
   EXPECT_FALSE(form->DialogKey(VK_DOWN, 0));  // not focused: not its key
