@@ -28,7 +28,7 @@ class TApplication {
   static UINT CloseRequestMessage();
 
   // Asked with every message before it is dispatched; true when it handled the message. The
-  // class library's forms look at key messages through it (their key preview).
+  // class library's forms take their dialog keys and their key preview through it.
   using TMessageHook = bool (*)(const MSG& msg);
   void SetMessageHook(TMessageHook hook) { hook_ = hook; }
 
