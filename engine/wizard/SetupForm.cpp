@@ -78,6 +78,8 @@ void TSetupUI::CreateControls() {
   btnNext = &Make<TButton>(*this, pnBtns, "btnNext");
   btnNext->SetDefault(true);
   btnCancel = &Make<TButton>(*this, pnBtns, "btnCancel");
+  // Escape and closing the window press it: Cancel, and Finish on the Finish page.
+  btnCancel->SetCancel(true);
   btnBack->OnClick = [this](TObject* s) { btnBackClick(s); };
   btnNext->OnClick = [this](TObject* s) { btnNextClick(s); };
   btnCancel->OnClick = [this](TObject* s) { btnCancelClick(s); };
