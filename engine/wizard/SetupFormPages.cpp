@@ -95,7 +95,9 @@ bool TSetupUI::ShowPage(int FromIdx, int ToIdx) {
   const std::string name = PageName(ToIdx);
   TStaticText* desc = nullptr;
   PreparePage(name, ToIdx, desc);
-  if (OnGetDescription) {
+  // A failed run's Finish page keeps the failure text that its button shows too: what an
+  // application says of the page tells of a run that went through.
+  if (OnGetDescription && !(name == "Finish" && !Finished)) {
     OnGetDescription(this, ToIdx, desc);
     if (desc) desc->Invalidate();
   }

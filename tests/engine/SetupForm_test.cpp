@@ -286,6 +286,30 @@ TEST_F(WizardFlow, TheFinishPageReportsByModeResultAndRestartFlag) {
   }
 }
 
+// The application describes the Finish page (the product's main form does, with the suite's
+// words for a completed run): after a failure, in every mode, the page keeps the failure text
+// that its button shows.
+TEST_F(WizardFlow, AFailedRunsFinishPageSaysSoOverTheApplicationsDescription) {
+  Start({});
+  setup->OnGetDescription = [](TObject*, const std::string& page, classlib::TStaticText* desc) {
+    if (page == "Finish" && desc) desc->SetCaption("Completed successfully.");
+  };
+  const struct {
+    int mode;
+    const char* failure;
+  } modes[] = {{0, "Installation failed"}, {1, "Uninstallation failed"}, {2, "Upgrade failed"}, {3, "Repair failed"}};
+  const int finish = F().IndexOfPage("Finish");
+  for (const auto& m : modes) {
+    for (bool finished : {true, false}) {
+      F().Mode = m.mode;
+      F().Finished = finished;
+      ASSERT_TRUE(F().ShowPage(0, finish));
+      EXPECT_EQ(F().lblFinish->Caption(), finished ? "Completed successfully." : m.failure) << m.mode;
+      EXPECT_EQ(F().btnCancel->Caption(), finished ? "&Finish" : m.failure) << m.mode;
+    }
+  }
+}
+
 TEST_F(WizardFlow, RestartLaterLeavesTheMarkerAndItsDeletionPending) {
   Start({});
   const std::string marker = foundation::GetWindowsDir() + "\\" + kProduct + kVersion;
