@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 #include "foundation/StrLib.h"
 #include "resources/TextIds.h"
@@ -97,6 +98,44 @@ std::string WindowsPastTheirParent(HWND Top) {
   return out;
 }
 
+// Appends the text of a visible window and a line end to the text at Out.
+BOOL CALLBACK AppendVisibleText(HWND Window, LPARAM Out) {
+  char text[1024] = {};
+  if (IsWindowVisible(Window) && GetWindowTextA(Window, text, sizeof text) > 0)
+    *reinterpret_cast<std::string*>(Out) += std::string(text) + "\n";
+  return TRUE;
+}
+
+// The texts of the visible windows under Top, one a line.
+std::string VisibleTexts(HWND Top) {
+  std::string out;
+  EnumChildWindows(Top, AppendVisibleText, reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
+struct TButtonSearch {
+  const std::string& Text;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK MatchButton(HWND Window, LPARAM Search) {
+  auto& s = *reinterpret_cast<TButtonSearch*>(Search);
+  char cls[16] = {}, text[1024] = {};
+  GetClassNameA(Window, cls, sizeof cls);
+  GetWindowTextA(Window, text, sizeof text);
+  if (lstrcmpiA(cls, "Button") != 0 || !IsWindowVisible(Window) || s.Text != text) return TRUE;
+  s.Found = Window;
+  return FALSE;
+}
+
+// The visible button (push or radio) under Top that reads Text; null when there is none. The
+// Finish page of a failed run shows the same text above its button.
+HWND FindButton(HWND Top, const std::string& Text) {
+  TButtonSearch search{Text};
+  EnumChildWindows(Top, MatchButton, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
 struct TDrive {
   std::vector<TStep> Steps;
   std::string FolderBox = "Destination folder";  // the caption of the folder page's group box
@@ -104,6 +143,7 @@ struct TDrive {
   std::string License = {};  // the licence memo's text, read on the License page
   std::string Folder = {};   // the folder page: what its label does not show of the default folder
   std::string Cut = {};      // each page's texts that reach past their parent
+  std::string Texts = {};    // the texts of the last page photographed, one a line
 
   void Step(const PROCESS_INFORMATION& Process) {
     if (Done >= Steps.size()) return;
@@ -112,12 +152,13 @@ struct TDrive {
     const TStep& step = Steps[Done];
     if (!programrun::FindChildByText(windows.front(), step.WaitFor)) return;
     Screenshot(step.Shot);
+    Texts = VisibleTexts(windows.front());
     if (const std::string cut = WindowsPastTheirParent(windows.front()); !cut.empty())
       Cut += step.Shot + ":\n" + cut;
     if (step.Shot.find("license") != std::string::npos) License = MemoText(windows.front());
     if (step.Shot.find("folder") != std::string::npos) Folder = FolderMismatch(windows.front(), InstallDir(), FolderBox);
     for (const std::string& text : step.Click) {
-      HWND control = programrun::FindChildByText(windows.front(), text);
+      HWND control = FindButton(windows.front(), text);
       // Never a click to a disabled control: it would wait for ever.
       if (!control || !IsWindowEnabled(control)) return;
       PostMessageA(control, BM_CLICK, 0, 0);
@@ -246,6 +287,28 @@ TEST_F(SuiteWizard, AUserInstallsRepairsAndRemovesTheSuite) {
   EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
   EXPECT_TRUE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty());
   EXPECT_FALSE(FileExists(dir + "\\SysSet.exe"));
+}
+
+// An installation that fails (a folder stands where its first shortcut goes) and rolls back ends
+// on a Finish page that says so: its text and its button give the failure, and the suite's words
+// for a completed installation show nowhere.
+TEST_F(SuiteWizard, AFailedInstallationSaysSoOnItsFinishPage) {
+  const std::string program = PrepareSource(kSource);
+  auto t = [&](int id) { return Text(program, id); };
+  const std::string inTheWay = StartMenuFolder() + "\\" + t(IDS_SYSTEM_SETTINGS) + ".lnk";
+  ASSERT_TRUE(foundation::ForceDirectories(inTheWay));
+  std::vector<TStep> steps = InstallSteps(program);
+  steps.back() = {t(IDS_INSTALL_FAILED), "16-failed-install-finish", {t(IDS_INSTALL_FAILED)}};
+  TDrive install{steps, t(IDS_DESTINATION_FOLDER)};
+  const programrun::TRunResult run = Drive(program, "", install);
+  ASSERT_TRUE(run.Ended) << "stopped after step " << install.Done;
+  EXPECT_EQ(install.Done, install.Steps.size());
+  EXPECT_EQ(install.Cut, "");
+  EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+  EXPECT_EQ(install.Texts.find(t(IDS_FINISH_INSTALL_DESC)), std::string::npos) << install.Texts;
+  EXPECT_EQ(install.Texts.find(t(IDS_FINISH) + "\n"), std::string::npos) << install.Texts;
+  EXPECT_TRUE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty());
+  EXPECT_TRUE(RemoveDirectoryA(inTheWay.c_str()));
 }
 
 // A repair run turned into a removal on the Modify page clears the sensor's pre-boot store as a
