@@ -56,6 +56,7 @@ void TSetupUI::Start(int Mode) {
   FPages->SetActivePage(tsWelcome);
   AdjustJapaneseFonts();
   if (Setup && Setup->EnableLeftLogo()) AddLeftLogos();
+  pnBtnsResize();  // the buttons' texts and fonts are final now
   ArrangeControls();
   ShowPage(0, 0);
 }
@@ -155,6 +156,7 @@ void TSetupUI::PrepareFinishPage() {
   btnNext->SetDefault(false);
   btnCancel->SetDefault(true);
   btnCancel->SetCaption(Finished ? LoadEngineText(IDS_FINISH) : LoadEngineText(ResultTextId(false)));
+  pnBtnsResize();  // a failure text may need a wider button
   lbPleaseRestart->SetVisible(Reboot);
   rdYesToRestart->SetVisible(Reboot);
   rdNotToRestart->SetVisible(Reboot);
@@ -243,6 +245,7 @@ void TSetupUI::EndInstallPage() {
     return;
   }
   btnCancel->SetCaption(GetResultText());
+  pnBtnsResize();
   lblProc->SetCaption(LoadEngineText(ResultTextId(Finished)));
   // Without a Finish page nothing else would end a silent run.
   if (Setup && Setup->IsSilent()) EndSilentRun();

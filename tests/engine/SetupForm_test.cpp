@@ -310,6 +310,24 @@ TEST_F(WizardFlow, AFailedRunsFinishPageSaysSoOverTheApplicationsDescription) {
   }
 }
 
+// The restart note of the Finish page is its text alone: nothing is drawn right of the text.
+TEST_F(WizardFlow, TheRestartNoteDrawsNothingAfterItsText) {
+  Start({});
+  F().Reboot = true;
+  F().Finished = true;
+  ASSERT_TRUE(F().ShowPage(0, F().IndexOfPage("Finish")));
+  TTextBevel& note = *F().lbPleaseRestart;
+  const int from = note.CaptionText().Left() + note.CaptionText().Width();
+  ASSERT_LT(from, note.Width() - 10) << "no room right of the text";
+  testsupport::Pixels pixels(note.Width(), note.Height());
+  testsupport::CaptureClient(note.Handle(), pixels);
+  const COLORREF background = pixels.At(note.Width() - 1, 0);
+  int drawn = 0;
+  for (int y = 0; y < note.Height(); ++y)
+    for (int x = from; x < note.Width(); ++x) drawn += pixels.At(x, y) != background;
+  EXPECT_EQ(drawn, 0) << "pixels drawn right of \"" << note.Caption() << "\"";
+}
+
 TEST_F(WizardFlow, RestartLaterLeavesTheMarkerAndItsDeletionPending) {
   Start({});
   const std::string marker = foundation::GetWindowsDir() + "\\" + kProduct + kVersion;
