@@ -298,7 +298,9 @@ TEST_F(SuiteWizard, AFailedInstallationSaysSoOnItsFinishPage) {
   const std::string inTheWay = StartMenuFolder() + "\\" + t(IDS_SYSTEM_SETTINGS) + ".lnk";
   ASSERT_TRUE(foundation::ForceDirectories(inTheWay));
   std::vector<TStep> steps = InstallSteps(program);
-  steps.back() = {t(IDS_INSTALL_FAILED), "16-failed-install-finish", {t(IDS_INSTALL_FAILED)}};
+  steps.back() = {t(IDS_INSTALL_FAILED), "finish", {t(IDS_INSTALL_FAILED)}};
+  // Pictures of their own: a picture already taken under a name is not waited for again.
+  for (TStep& step : steps) step.Shot = "16-failed-" + step.Shot.substr(step.Shot.find('-') + 1);
   TDrive install{steps, t(IDS_DESTINATION_FOLDER)};
   const programrun::TRunResult run = Drive(program, "", install);
   ASSERT_TRUE(run.Ended) << "stopped after step " << install.Done;
