@@ -113,29 +113,6 @@ std::string VisibleTexts(HWND Top) {
   return out;
 }
 
-struct TButtonSearch {
-  const std::string& Text;
-  HWND Found = nullptr;
-};
-
-BOOL CALLBACK MatchButton(HWND Window, LPARAM Search) {
-  auto& s = *reinterpret_cast<TButtonSearch*>(Search);
-  char cls[16] = {}, text[1024] = {};
-  GetClassNameA(Window, cls, sizeof cls);
-  GetWindowTextA(Window, text, sizeof text);
-  if (lstrcmpiA(cls, "Button") != 0 || !IsWindowVisible(Window) || s.Text != text) return TRUE;
-  s.Found = Window;
-  return FALSE;
-}
-
-// The visible button (push or radio) under Top that reads Text; null when there is none. The
-// Finish page of a failed run shows the same text above its button.
-HWND FindButton(HWND Top, const std::string& Text) {
-  TButtonSearch search{Text};
-  EnumChildWindows(Top, MatchButton, reinterpret_cast<LPARAM>(&search));
-  return search.Found;
-}
-
 struct TDrive {
   std::vector<TStep> Steps;
   std::string FolderBox = "Destination folder";  // the caption of the folder page's group box
@@ -158,7 +135,8 @@ struct TDrive {
     if (step.Shot.find("license") != std::string::npos) License = MemoText(windows.front());
     if (step.Shot.find("folder") != std::string::npos) Folder = FolderMismatch(windows.front(), InstallDir(), FolderBox);
     for (const std::string& text : step.Click) {
-      HWND control = FindButton(windows.front(), text);
+      // A button: a failed run's Finish page shows its button's text above it too.
+      HWND control = programrun::FindChildByText(windows.front(), text, "Button");
       // Never a click to a disabled control: it would wait for ever.
       if (!control || !IsWindowEnabled(control)) return;
       PostMessageA(control, BM_CLICK, 0, 0);
