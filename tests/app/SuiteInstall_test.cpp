@@ -262,9 +262,11 @@ TEST_F(SuiteInstall, SilentUninstallFromTheInstalledCopyLeavesThePrefixAsBefore)
 
 // Text as UTF-8, for the test's output.
 std::string Utf8(const std::wstring& Text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0,
+                                    nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), out.data(), n, nullptr,
+                      nullptr);
   return out;
 }
 
@@ -302,7 +304,8 @@ TEST_F(SuiteInstall, InTheUsersLanguage) {
   const std::wstring folder = foundation::AnsiToWide(StartMenuFolder());
   std::set<std::wstring> expected;
   for (const auto& s : shortcuts) {
-    const auto name = testsupport::TableText(program, static_cast<LANGID>(std::strtoul(language, nullptr, 16)), s.id);
+    const auto name =
+        testsupport::TableText(program, static_cast<LANGID>(std::strtoul(language, nullptr, 16)), s.id);
     ASSERT_TRUE(name.has_value()) << "no text " << s.id << " in table " << language;
     expected.insert(*name + L".lnk");
     std::printf("shortcut %d: %s\n", s.id, Utf8(*name).c_str());

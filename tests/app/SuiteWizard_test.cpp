@@ -133,7 +133,8 @@ struct TDrive {
     if (const std::string cut = WindowsPastTheirParent(windows.front()); !cut.empty())
       Cut += step.Shot + ":\n" + cut;
     if (step.Shot.find("license") != std::string::npos) License = MemoText(windows.front());
-    if (step.Shot.find("folder") != std::string::npos) Folder = FolderMismatch(windows.front(), InstallDir(), FolderBox);
+    if (step.Shot.find("folder") != std::string::npos)
+      Folder = FolderMismatch(windows.front(), InstallDir(), FolderBox);
     for (const std::string& text : step.Click) {
       // A button: a failed run's Finish page shows its button's text above it too.
       HWND control = programrun::FindChildByText(windows.front(), text, "Button");

@@ -297,7 +297,8 @@ TEST_F(WizardFlow, AFailedRunsFinishPageSaysSoOverTheApplicationsDescription) {
   const struct {
     int mode;
     const char* failure;
-  } modes[] = {{0, "Installation failed"}, {1, "Uninstallation failed"}, {2, "Upgrade failed"}, {3, "Repair failed"}};
+  } modes[] = {
+      {0, "Installation failed"}, {1, "Uninstallation failed"}, {2, "Upgrade failed"}, {3, "Repair failed"}};
   const int finish = F().IndexOfPage("Finish");
   for (const auto& m : modes) {
     for (bool finished : {true, false}) {
