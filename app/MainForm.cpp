@@ -215,9 +215,12 @@ void TfrmSetup::FormCreate(TObject* Sender) {
 
 void TfrmSetup::FormPaint(TObject*) {
   engine::TSetupUI& frame = setup->Frame();
-  // Twice each: every button ends as it was, redrawn.
+  // Twice each: every button ends as it was, redrawn. Disabled for that instant, a focused button
+  // loses the keyboard focus: it gets it back.
+  HWND focus = GetFocus();
   for (classlib::TButton* button : {frame.btnNext, frame.btnCancel, frame.btnNext, frame.btnCancel})
     button->SetEnabled(!button->Enabled());
+  if (focus && GetFocus() != focus && IsWindowEnabled(focus)) ::SetFocus(focus);
   for (classlib::TButton* button : {frame.btnBack, frame.btnNext, frame.btnCancel})
     foundation::StyleWizardButton(*button);
 }

@@ -139,7 +139,8 @@ bool TSkinData::DrawItem(TWinControl& Control, const DRAWITEMSTRUCT& Item) {
   const bool pressed = Item.itemState & ODS_SELECTED;
   Fill(dc, r, pressed ? part.Light : part.Face);
   Outline(dc, r, part.Frame);
-  if (button->Default()) {
+  // The default look marks the button that Enter presses: the focused one, else the default one.
+  if (button->Active()) {
     RECT inner = r;
     InflateRect(&inner, -1, -1);
     Outline(dc, inner, part.Frame);
@@ -161,8 +162,12 @@ bool TSkinData::DrawItem(TWinControl& Control, const DRAWITEMSTRUCT& Item) {
 
 bool TSkinData::ControlColors(TWinControl& Control, COLORREF& Text, COLORREF& Back) {
   if (!dynamic_cast<TRadioButton*>(&Control) || !Skins(xcRadioButton)) return false;
-  Text = (*skin_)[spRadioButton].Text;
-  Back = (*skin_)[spRadioButton].Face;
+  // No focus rectangle: the focused radio button stands out in the part's frame colour, its text
+  // in the light one.
+  const TSkinPart& part = (*skin_)[spRadioButton];
+  const bool focused = Control.Focused();
+  Text = focused ? part.Light : part.Text;
+  Back = focused ? part.Frame : part.Face;
   return true;
 }
 

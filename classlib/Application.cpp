@@ -21,9 +21,14 @@ void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::RequestClose() {
   if (mainWindow_ != nullptr && IsWindow(mainWindow_))
-    PostMessageA(mainWindow_, WM_CLOSE, 0, 0);
+    PostMessageA(mainWindow_, CloseRequestMessage(), 0, 0);
   else
     Terminate();
+}
+
+UINT TApplication::CloseRequestMessage() {
+  static const UINT message = RegisterWindowMessageA("classlib.CloseRequest");
+  return message;
 }
 
 TApplication& Application() {

@@ -21,11 +21,14 @@ class TApplication {
   // The window whose closing ends the program (the main form); may be null.
   HWND MainWindow() const { return mainWindow_; }
   void SetMainWindow(HWND window) { mainWindow_ = window; }
-  // Posts a close request to the main window; without one, terminates.
+  // Posts a close request to the main window; without one, terminates. The program's own
+  // request (CloseRequestMessage) closes the form at once: unlike a user's close, it presses no
+  // Cancel button.
   void RequestClose();
+  static UINT CloseRequestMessage();
 
   // Asked with every message before it is dispatched; true when it handled the message. The
-  // class library's forms look at key messages through it (their key preview).
+  // class library's forms take their dialog keys and their key preview through it.
   using TMessageHook = bool (*)(const MSG& msg);
   void SetMessageHook(TMessageHook hook) { hook_ = hook; }
 

@@ -528,6 +528,27 @@ void TWinControl::BringToFront() {
   if (handle_) SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+bool TWinControl::CanFocus() const {
+  if (!handle_ || !Showing()) return false;
+  for (const TControl* c = this; c; c = c->parent_)
+    if (!c->Enabled()) return false;
+  return true;
+}
+
+void TWinControl::SetFocus() {
+  if (handle_) ::SetFocus(handle_);
+}
+
+bool TWinControl::KeyDown(WORD) { return false; }
+
+void ForEachControl(const TWinControl& Root, const std::function<void(TControl&)>& Fn) {
+  // A copy: Fn may move controls between parents.
+  for (TControl* child : std::vector<TControl*>(Root.Controls())) {
+    Fn(*child);
+    if (auto* win = dynamic_cast<TWinControl*>(child)) ForEachControl(*win, Fn);
+  }
+}
+
 void TWinControl::InsertControl(TControl* control) { controls_.push_back(control); }
 
 void TWinControl::RemoveControl(TControl* control) { std::erase(controls_, control); }

@@ -160,6 +160,18 @@ class TWinControl : public TControl {
   // Brings the window in front of its siblings.
   void BringToFront();
 
+  // Whether the Tab key stops at the control (buttons, radio buttons and memos do).
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool value) { tabStop_ = value; }
+  // The control can take the focus now: it has its window, it is shown with all its parents and
+  // enabled with all its parents.
+  bool CanFocus() const;
+  bool Focused() const { return handle_ && GetFocus() == handle_; }
+  void SetFocus();
+  // A key pressed while the control has the focus, before its window sees it: true when the
+  // control used the key. The default uses none.
+  virtual bool KeyDown(WORD key);
+
   // The control whose window this is, or nullptr.
   static TWinControl* FromHandle(HWND window);
 
@@ -213,8 +225,12 @@ class TWinControl : public TControl {
   HWND handle_ = nullptr;
   bool ownClass_ = true;
   bool aligning_ = false;
+  bool tabStop_ = false;
   std::vector<TControl*> controls_;
   GdiObject brush_;
 };
+
+// Calls Fn for every control under Root (not Root itself), each parent before its children.
+void ForEachControl(const TWinControl& Root, const std::function<void(TControl&)>& Fn);
 
 }  // namespace classlib

@@ -17,6 +17,10 @@ using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shi
 // A top-level window. Closing the main form ends the thread's message loop.
 // The window is made on first need (HandleNeeded or Show), not by the constructor, so that a
 // program can build and configure its form before anything can fail for want of a window.
+// Every form has the keys of a Windows dialog (DialogKeys.h): Tab and Shift+Tab, Enter, Escape,
+// access keys and the arrows in a group of radio buttons. Closing the window (its close button,
+// Alt+F4, WM_CLOSE) presses its Cancel button when one is shown, and does nothing while that
+// button cannot be pressed; a form without one closes.
 class TForm : public TWinControl {
  public:
   explicit TForm(TComponent* owner, bool mainForm = false);
@@ -36,6 +40,16 @@ class TForm : public TWinControl {
   // message's window consumed it.
   static bool PreviewKeyMessage(const MSG& msg);
 
+  // A key pressed with Shift in the form, as the message loop hands it over: true when it was
+  // a dialog key that the form used (the focused control's own keys first, then Tab, Enter,
+  // Escape and the arrows in a group of radio buttons).
+  bool DialogKey(WORD Key, TShiftState Shift);
+  // A character typed in the form, with Alt or without: true when it was an access key that
+  // pressed a button or selected an option. Without Alt, only while the focus is not in a text.
+  bool DialogChar(char Key, bool Alt);
+  // The control of this form that has the focus and can keep it; nullptr when none.
+  TWinControl* FocusedControl() const;
+
   // Fires OnCreate once the whole form is constructed (see CreateForm), so that handlers and
   // virtual operations of the derived form are in place.
   void AfterConstruction();
@@ -46,6 +60,10 @@ class TForm : public TWinControl {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  bool PreviewKeyUp(const MSG& msg, TShiftState shift);
+  // A user's close: the Cancel button's press where one is shown.
+  void UserClose();
+  void Close();
   bool mainForm_;
   bool shown_ = false;
 };

@@ -16,10 +16,14 @@ SIZE MeasureText(const TFont& font, const std::string& text, int wrapWidth, bool
 
 // ---- TButton ----
 
-TButton::TButton(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 75, 25); }
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 75, 25);
+  SetTabStop(true);
+}
 
 TWinControl::CreateParams TButton::GetCreateParams() {
-  return {"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0};
+  // BS_NOTIFY: the focus coming and going is told, so that the default look can move.
+  return {"BUTTON", BS_OWNERDRAW | BS_NOTIFY | WS_TABSTOP, 0};
 }
 
 void TButton::SetDefault(bool value) {
@@ -27,8 +31,24 @@ void TButton::SetDefault(bool value) {
   Invalidate();
 }
 
+bool TButton::Active() const {
+  if (Focused()) return true;
+  if (!default_) return false;
+  HWND focus = GetFocus();
+  auto* other = dynamic_cast<TButton*>(FromHandle(focus));
+  return !other || !Handle() || GetAncestor(focus, GA_ROOT) != GetAncestor(Handle(), GA_ROOT);
+}
+
 void TButton::Command(WORD code) {
   if (code == BN_CLICKED) Click();
+  if (code != BN_SETFOCUS && code != BN_KILLFOCUS) return;
+  // The default look follows the focus: repaint every button of the form that may take or
+  // give it up.
+  TWinControl* root = FromHandle(GetAncestor(Handle(), GA_ROOT));
+  if (!root) return;
+  ForEachControl(*root, [](TControl& control) {
+    if (auto* button = dynamic_cast<TButton*>(&control); button && button->Default()) button->Invalidate();
+  });
 }
 
 bool TButton::DrawItem(const DRAWITEMSTRUCT& item) {
@@ -38,7 +58,7 @@ bool TButton::DrawItem(const DRAWITEMSTRUCT& item) {
   bool disabled = item.itemState & ODS_DISABLED;
   GdiObject face(CreateSolidBrush(pressed ? RGB(0x50, 0x50, 0x50) : RGB(0x30, 0x30, 0x30)));
   FillRect(dc, &r, static_cast<HBRUSH>(face.Get()));
-  GdiObject border(CreateSolidBrush(default_ ? RGB(0xC0, 0xC0, 0xC0) : RGB(0x80, 0x80, 0x80)));
+  GdiObject border(CreateSolidBrush(Active() ? RGB(0xC0, 0xC0, 0xC0) : RGB(0x80, 0x80, 0x80)));
   FrameRect(dc, &r, static_cast<HBRUSH>(border.Get()));
   HGDIOBJ oldFont = SelectObject(dc, Font().Handle());
   SetBkMode(dc, TRANSPARENT);
@@ -57,10 +77,13 @@ bool TButton::DrawItem(const DRAWITEMSTRUCT& item) {
 
 // ---- TRadioButton ----
 
-TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 113, 17); }
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
+  SetBounds(0, 0, 113, 17);
+  SetTabStop(true);
+}
 
 TWinControl::CreateParams TRadioButton::GetCreateParams() {
-  return {"BUTTON", BS_RADIOBUTTON | WS_TABSTOP, 0};
+  return {"BUTTON", BS_RADIOBUTTON | BS_NOTIFY | WS_TABSTOP, 0};
 }
 
 void TRadioButton::CreateWnd() {
@@ -84,6 +107,7 @@ void TRadioButton::SetChecked(bool value) {
 
 void TRadioButton::Command(WORD code) {
   if (code == BN_CLICKED) SetChecked(true);
+  if (code == BN_SETFOCUS || code == BN_KILLFOCUS) Invalidate();
 }
 
 // ---- TStaticText ----
@@ -118,6 +142,27 @@ void TStaticText::FontChanged() {
 TMemo::TMemo(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 185, 89);
   SetColor(clWhite);
+  SetTabStop(true);
+}
+
+bool TMemo::KeyDown(WORD key) {
+  if (!Handle()) return false;
+  switch (key) {
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      const WPARAM step = key == VK_UP ? SB_LINEUP : key == VK_DOWN ? SB_LINEDOWN : key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN;
+      SendMessageA(Handle(), EM_SCROLL, step, 0);
+      return true;
+    }
+    case VK_HOME:
+    case VK_END:
+      SendMessageA(Handle(), WM_VSCROLL, key == VK_HOME ? SB_TOP : SB_BOTTOM, 0);
+      return true;
+    default:
+      return false;
+  }
 }
 
 TWinControl::CreateParams TMemo::GetCreateParams() {

@@ -12,8 +12,16 @@ namespace classlib {
 class TButton : public TWinControl {
  public:
   explicit TButton(TComponent* owner);
+  // The default button is pressed by Enter while the focus is on no other button.
   bool Default() const { return default_; }
   void SetDefault(bool value);
+  // The Cancel button is pressed by Escape, and closing the form presses it.
+  bool Cancel() const { return cancel_; }
+  void SetCancel(bool value) { cancel_ = value; }
+  // The button that Enter presses now, drawn with the default look: the focused button, or the
+  // default button while the focus is on no other button of its form. This is how a form shows
+  // which button has the focus when no focus rectangle is drawn.
+  bool Active() const;
 
  protected:
   CreateParams GetCreateParams() override;
@@ -22,6 +30,7 @@ class TButton : public TWinControl {
 
  private:
   bool default_ = false;
+  bool cancel_ = false;
 };
 
 // A radio button. Checking it unchecks the radio buttons beside it on the same parent and
@@ -35,6 +44,7 @@ class TRadioButton : public TWinControl {
  protected:
   CreateParams GetCreateParams() override;
   void CreateWnd() override;
+  // Also the focus coming and going: the painter may show a focused radio button by its colours.
   void Command(WORD code) override;
 
  private:
@@ -69,6 +79,9 @@ class TMemo : public TWinControl {
   // Replaces the whole text; lines are separated by CR LF.
   void SetText(const std::string& text);
   const std::string& Text() const { return Caption(); }
+  // The arrow keys up and down, Page Up, Page Down, Home and End scroll the text: a read-only
+  // memo has no caret worth moving.
+  bool KeyDown(WORD key) override;
 
  protected:
   CreateParams GetCreateParams() override;

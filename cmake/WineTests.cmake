@@ -11,7 +11,16 @@ if(WIN32)
   add_test(NAME wine_setup COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh setup ${SETUP_WINE_ROOT}
                                    $<TARGET_FILE:wine_desktop>)
   add_test(NAME wine_cleanup COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh cleanup ${SETUP_WINE_ROOT})
-  set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
+  # The locales of the languages the tests run in, for those the system lacks.
+  include(${CMAKE_SOURCE_DIR}/cmake/Languages.cmake)
+  set(locales)
+  foreach(language ${SETUP_LANGUAGES})
+    string(REPLACE "|" ";" fields "${language}")
+    list(GET fields 1 locale)
+    string(APPEND locales " ${locale}")
+  endforeach()
+  set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 600
+                       ENVIRONMENT "SETUP_WINE_LOCALES=${locales}")
   set_tests_properties(wine_cleanup PROPERTIES FIXTURES_CLEANUP wine)
 endif()
 

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-// The text Id of the program's string table in the language the system chooses; empty when the
+// The text Id of the program's string table in the language the system chooses, in the ANSI
+// code page; the English text when that code page has no place for a character of it (a display
+// language whose letters the code page for programs without Unicode lacks); empty when the
 // table has no such text.
 std::string LoadEngineText(int Id);
 

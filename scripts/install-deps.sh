@@ -4,10 +4,11 @@
 # nothing is installed when all are there.
 # ImageMagick takes the wizard tests' screenshots; Wine draws its texts with DejaVu (Latin, Greek,
 # Cyrillic) and WenQuanYi Micro Hei (Chinese, Japanese, Korean), the fonts the fit checks measure.
+# The locale sources (package locales) let the tests compile the locales they run Wine in.
 set -euo pipefail
 packages=(cmake ninja-build g++ git googletest zlib1g-dev libssl-dev openssl libgmp-dev libbenchmark-dev
           g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev
-          wine wine32:i386 wine64 xvfb xauth imagemagick fonts-dejavu-core fonts-wqy-microhei "$@")
+          wine wine32:i386 wine64 xvfb xauth imagemagick fonts-dejavu-core fonts-wqy-microhei locales "$@")
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
 missing=()

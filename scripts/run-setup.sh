@@ -21,6 +21,10 @@ root=$PWD/build/mingw/wine
 prefix=$root/run-setup
 scripts/wine-prefix.sh setup "$root" >/dev/null
 trap 'prefix_stop "$prefix"; scripts/wine-prefix.sh cleanup "$root"' EXIT
+# The locale of LC_ALL or LANG, made when the system lacks it: else Wine names no file outside ASCII.
+locale=${LC_ALL:-${LANG:-}}
+scripts/wine-locales.sh "$root/locales" ${locale:+"$locale"}
+[ -z "$locale" ] || [ ! -d "$root/locales/$locale" ] || export LOCPATH=$root/locales
 if [ ! -f "$prefix/.ready" ]; then
   rm -rf "$prefix"
   prefix_clone "$root/win64" "$prefix"

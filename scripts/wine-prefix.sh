@@ -4,6 +4,8 @@
 #   wine-prefix.sh setup ROOT [DESKTOP]  create (if missing) and start; DESKTOP is a Win32
 #                                        program left running in each prefix to hold its desktop
 #   wine-prefix.sh cleanup ROOT   stop the servers and the display
+# SETUP_WINE_LOCALES names the locales that runs take from LC_ALL; those the system lacks are
+# compiled into ROOT/locales (scripts/wine-locales.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh"
@@ -54,6 +56,7 @@ case $cmd in
       [ -s "$root/display.tmp" ] || { echo "Xvfb did not start" >&2; exit 1; }
       echo ":$(cat "$root/display.tmp")" >"$root/display"
     fi
+    [ -z "${SETUP_WINE_LOCALES:-}" ] || "$here/wine-locales.sh" "$root/locales" $SETUP_WINE_LOCALES
     pids=()
     for k in $SETUP_WINE_KINDS; do make_prefix "$k" </dev/null >"$root/$k.log" 2>&1 & pids+=($!); done
     for p in "${pids[@]}"; do wait "$p"; done

@@ -15,6 +15,10 @@ root=$(realpath -m "${SETUP_WINE_ROOT:-$PWD/wine}")
 kind=${SETUP_WINE_PREFIX:-win64}
 prefix=$root/$kind
 [ -f "$prefix/.ready" ] || { echo "wine-run: prefix $prefix not set up (run scripts/wine-prefix.sh setup $root)" >&2; exit 125; }
+# A locale that the system lacks, compiled for the tests (scripts/wine-locales.sh): without it
+# Wine could name no file outside ASCII.
+locale=${LC_ALL:-${LANG:-}}
+[ -z "$locale" ] || [ ! -d "$root/locales/$locale" ] || export LOCPATH=$root/locales
 case ${SETUP_WINE_DISPLAY:-0} in
   1) export DISPLAY=$(cat "$root/display") ;;
   auto) [ -n "${DISPLAY:-}" ] || export DISPLAY=$(cat "$root/display") ;;

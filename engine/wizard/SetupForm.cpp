@@ -32,6 +32,23 @@ T& Make(TComponent& owner, TWinControl* parent, const std::string& name, int lef
 
 constexpr int kLeftColumn = 207;
 
+// The width of a button of the button panel: the layout's 99 pixels, more when its text needs
+// them (a failure text on the Finish button, a long translation), with room for the button's
+// frame and a margin on each side. Measured in the font the button draws with.
+int FittingButtonWidth(const TButton& button) {
+  HFONT font = button.HandleAllocated()
+                   ? reinterpret_cast<HFONT>(SendMessageA(button.Handle(), WM_GETFONT, 0, 0))
+                   : nullptr;
+  if (!font) font = button.Font().Handle();
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  RECT text{0, 0, 0, 0};
+  DrawTextA(dc, button.Caption().c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return std::max<int>(99, text.right - text.left + 16);
+}
+
 }  // namespace
 
 TSetupUI::TSetupUI(TComponent* Owner, const std::string& ProgramFilesDir, const std::string& SystemDir)
@@ -78,6 +95,8 @@ void TSetupUI::CreateControls() {
   btnNext = &Make<TButton>(*this, pnBtns, "btnNext");
   btnNext->SetDefault(true);
   btnCancel = &Make<TButton>(*this, pnBtns, "btnCancel");
+  // Escape and closing the window press it: Cancel, and Finish on the Finish page.
+  btnCancel->SetCancel(true);
   btnBack->OnClick = [this](TObject* s) { btnBackClick(s); };
   btnNext->OnClick = [this](TObject* s) { btnNextClick(s); };
   btnCancel->OnClick = [this](TObject* s) { btnCancelClick(s); };
@@ -185,6 +204,9 @@ void TSetupUI::CreateFinishAndModify() {
   FinishContentImg->SetStretch(true);
   lblFinish = &Make<TStaticText>(*this, tsFinish, "lblFinish", kLeftColumn, 27, 380, 30);
   lbPleaseRestart = &Make<TTextBevel>(*this, tsFinish, "lbPleaseRestart", kLeftColumn, 70, 380, 20);
+  // The note's rule would start where its text ends: in this column only a stub of it is left
+  // after the sentence, a stray mark rather than a line.
+  lbPleaseRestart->CaptionLine().SetVisible(false);
   rdYesToRestart = &Make<TRadioButton>(*this, tsFinish, "rdYesToRestart", kLeftColumn, 107, 300, 20);
   rdNotToRestart = &Make<TRadioButton>(*this, tsFinish, "rdNotToRestart", kLeftColumn, 136, 300, 20);
   rdYesToRestart->SetChecked(true);
@@ -232,6 +254,7 @@ void TSetupUI::LoadTexts(const std::string& SystemDir) {
   for (const auto& t : texts) t.control->SetCaption(LoadEngineText(t.id));
   btnBrowse->SetCaption("...");
   LoadModifyCaptions(SystemDir);
+  pnBtnsResize();  // the buttons as wide as their texts
 }
 
 void TSetupUI::LoadModifyCaptions(const std::string& SystemDir) {
@@ -299,9 +322,13 @@ void TSetupUI::pnBtnsResize() {
   WelcomeImg->SetBounds(WelcomeImg->Left(), WelcomeImg->Top(), 185, 365);
   pnBtns->SetHeight(48);
   const int top = (pnBtns->Height() - 26) / 2;
-  btnCancel->SetBounds(pnBtns->Width() - 121, top, 99, 26);
-  btnNext->SetBounds(btnCancel->Left() - 104, top, 99, 26);
-  btnBack->SetBounds(btnNext->Left() - 104, top, 99, 26);
+  // Right-aligned 22 pixels from the edge, 5 apart, each as wide as its text needs.
+  int right = pnBtns->Width() - 22;
+  for (TButton* button : {btnCancel, btnNext, btnBack}) {
+    const int width = FittingButtonWidth(*button);
+    button->SetBounds(right - width, top, width, 26);
+    right -= width + 5;
+  }
   gbTargetDir->SetWidth(tsSelectFolder->Width() - gbTargetDir->Left() - 8);
   lblTar->SetWidth(gbTargetDir->Width() - btnBrowse->Width() - 10);
   foundation::StyleWizardButton(*btnBrowse);

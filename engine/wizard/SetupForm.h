@@ -116,6 +116,8 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   // The result text of the install step: "Finished" after success, else the failure text.
   std::string GetResultText() const;
   void ArrangeControls();
+  // Places the buttons at the panel's right edge, each as wide as its text needs.
+  void pnBtnsResize();
 
   // Controls of the frame, as the engine and the main form reach them.
   classlib::TPanel* pBanner = nullptr;
@@ -172,7 +174,6 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   void StartTexts(int Mode);
   void AdjustJapaneseFonts();
   void AddLeftLogos();
-  void pnBtnsResize();
   void PreparePage(const std::string& Name, int ToIdx, classlib::TStaticText*& Desc);
   void PrepareFinishPage();
   // Runs the install step; false when it ended with an error that ended a silent run.

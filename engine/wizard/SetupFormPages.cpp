@@ -56,6 +56,7 @@ void TSetupUI::Start(int Mode) {
   FPages->SetActivePage(tsWelcome);
   AdjustJapaneseFonts();
   if (Setup && Setup->EnableLeftLogo()) AddLeftLogos();
+  pnBtnsResize();  // the buttons' texts and fonts are final now
   ArrangeControls();
   ShowPage(0, 0);
 }
@@ -95,7 +96,9 @@ bool TSetupUI::ShowPage(int FromIdx, int ToIdx) {
   const std::string name = PageName(ToIdx);
   TStaticText* desc = nullptr;
   PreparePage(name, ToIdx, desc);
-  if (OnGetDescription) {
+  // A failed run's Finish page keeps the failure text that its button shows too: what an
+  // application says of the page tells of a run that went through.
+  if (OnGetDescription && !(name == "Finish" && !Finished)) {
     OnGetDescription(this, ToIdx, desc);
     if (desc) desc->Invalidate();
   }
@@ -153,6 +156,7 @@ void TSetupUI::PrepareFinishPage() {
   btnNext->SetDefault(false);
   btnCancel->SetDefault(true);
   btnCancel->SetCaption(Finished ? LoadEngineText(IDS_FINISH) : LoadEngineText(ResultTextId(false)));
+  pnBtnsResize();  // a failure text may need a wider button
   lbPleaseRestart->SetVisible(Reboot);
   rdYesToRestart->SetVisible(Reboot);
   rdNotToRestart->SetVisible(Reboot);
@@ -241,6 +245,7 @@ void TSetupUI::EndInstallPage() {
     return;
   }
   btnCancel->SetCaption(GetResultText());
+  pnBtnsResize();
   lblProc->SetCaption(LoadEngineText(ResultTextId(Finished)));
   // Without a Finish page nothing else would end a silent run.
   if (Setup && Setup->IsSilent()) EndSilentRun();

@@ -185,6 +185,15 @@ TEST_F(MainForm, PaintingLeavesTheButtonsEnabledAsTheyWere) {
       EXPECT_EQ(button->Height(), 26);
     }
   }
+  // A button with the keyboard focus keeps it.
+  form.Show();
+  frame.btnNext->SetEnabled(true);
+  for (classlib::TButton* button : {frame.btnNext, frame.btnCancel}) {
+    button->SetFocus();
+    ASSERT_EQ(GetFocus(), button->Handle());
+    form.FormPaint(&form);
+    EXPECT_EQ(GetFocus(), button->Handle()) << button->Caption();
+  }
 }
 
 }  // namespace

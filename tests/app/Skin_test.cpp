@@ -123,6 +123,31 @@ TEST_F(SkinTest, TheEmbeddedSkinPaintsTheControlsWithoutFocusRectangles) {
   EXPECT_EQ(f.At(*f.group, 90, 60), Rgb(0xE4EBF3));
 }
 
+// No focus rectangle: the focused button has the default look (a second frame inside the first)
+// in the default button's place, and the focused radio button the part's frame colour.
+TEST_F(SkinTest, TheFocusShowsByTheDefaultLookAndTheRadioButtonsColours) {
+  app::ActivateEmbeddedSkin();
+  SkinnedForm f;
+  auto& other = CreateOwned<TButton>(*f.form);
+  other.SetBounds(120, 10, 80, 30);
+  other.SetParent(f.form.get());
+  f.button->SetDefault(true);
+  const COLORREF frame = Rgb(0x3C6EA5), face = Rgb(0xD7E3F1);
+  const struct {
+    TWinControl* focus;
+    COLORREF defaultInner, otherInner, radioBack;
+  } cases[] = {{f.radio, frame, face, Rgb(0x6F8FB3)}, {&other, face, frame, Rgb(0xE4EBF3)},
+               {f.button, frame, face, Rgb(0xE4EBF3)}};
+  for (const auto& c : cases) {
+    c.focus->SetFocus();
+    ASSERT_EQ(GetFocus(), c.focus->Handle());
+    f.Paint();
+    EXPECT_EQ(f.At(*f.button, 1, 1), c.defaultInner) << c.focus->Caption();
+    EXPECT_EQ(f.At(other, 1, 1), c.otherInner) << c.focus->Caption();
+    EXPECT_EQ(f.At(*f.radio, 175, 10), c.radioBack) << c.focus->Caption();
+  }
+}
+
 std::vector<std::byte> Bytes(const std::string& text) {
   const auto* p = reinterpret_cast<const std::byte*>(text.data());
   return std::vector<std::byte>(p, p + text.size());

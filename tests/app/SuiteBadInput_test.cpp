@@ -125,7 +125,7 @@ struct TWizardUser {
       return;
     const HWND top = windows.front();
     auto click = [&](const char* Text) {
-      HWND control = programrun::FindChildByText(top, Text);
+      HWND control = programrun::FindChildByText(top, Text, "Button");
       if (!control || !IsWindowEnabled(control)) return false;
       PostMessageA(control, BM_CLICK, 0, 0);
       return true;

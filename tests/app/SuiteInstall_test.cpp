@@ -8,15 +8,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
 #include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
+#include "resources/TextIds.h"
 #include "tests/app/SuiteRun.h"
 #include "tests/devices/StandinFixture.h"
 #include "tests/foundation/FileLibTestSupport.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/StringTable.h"
 
 namespace {
 
@@ -343,6 +346,77 @@ TEST(SuiteWideFolder, InstallsAndUninstallsAsFromAPlainFolder) {
   Restart();
   EXPECT_EQ(prefixstate::Describe(Differences(before, CaptureState(), allow)),
             prefixstate::Describe(uninstall));
+}
+
+// Text as UTF-8, for the test's output.
+std::string Utf8(const std::wstring& Text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
+// The names of the ".lnk" files in Folder, as the file system spells them.
+std::set<std::wstring> LinkNames(const std::wstring& Folder) {
+  std::set<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW((Folder + L"\\*.lnk").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.insert(found.cFileName);
+  while (FindNextFileW(find, &found));
+  FindClose(find);
+  return names;
+}
+
+// In the language of the user (the run's LC_ALL): the Start-menu shortcuts carry the names of the
+// suite's string table of that language (SETUP_SUITE_LANGUAGE, hexadecimal), read back through the
+// shell; the uninstallation from the installed copy then leaves the prefix as before.
+TEST_F(SuiteInstall, InTheUsersLanguage) {
+  const char* language = getenv("SETUP_SUITE_LANGUAGE");
+  ASSERT_NE(language, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Install());
+  const std::string dir = InstallDir();
+  HMODULE program = LoadLibraryExA(program_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr);
+  const struct {
+    int id;
+    std::string target, args;
+  } shortcuts[] = {
+      {IDS_SYSTEM_SETTINGS, dir + "\\SysSet.exe", ""},
+      {IDS_UNINSTALL_SHORTCUT, dir + "\\setup.exe", "/u"},
+      {IDS_ABOUT, dir + "\\About.exe", ""},
+      {IDS_ONLINE_HELP, "", ""},  // the help file of the language, or the English one
+  };
+  const std::wstring folder = foundation::AnsiToWide(StartMenuFolder());
+  std::set<std::wstring> expected;
+  for (const auto& s : shortcuts) {
+    const auto name =
+        testsupport::TableText(program, static_cast<LANGID>(std::strtoul(language, nullptr, 16)), s.id);
+    ASSERT_TRUE(name.has_value()) << "no text " << s.id << " in table " << language;
+    expected.insert(*name + L".lnk");
+    std::printf("shortcut %d: %s\n", s.id, Utf8(*name).c_str());
+    const std::optional<TShellLink> link = ReadShellLink(folder + L"\\" + *name + L".lnk");
+    ASSERT_TRUE(link.has_value()) << Utf8(*name);
+    if (s.target.empty()) {
+      EXPECT_TRUE(FileExists(link->Target)) << Utf8(*name) << ": " << link->Target;
+    } else {
+      EXPECT_TRUE(SameTextNoCase(link->Target, s.target)) << Utf8(*name) << ": " << link->Target;
+    }
+    EXPECT_EQ(link->Arguments, s.args) << Utf8(*name);
+  }
+  FreeLibrary(program);
+  EXPECT_EQ(LinkNames(folder), expected);
+
+  Restart();
+  const programrun::TRunResult run = RunSetup(dir + "\\setup.exe", "/u /s");
+  ASSERT_TRUE(run.Ended);
+  EXPECT_EQ(static_cast<int>(run.ExitCode), 0);
+  EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+  Restart();
+  const prefixstate::TState left = Differences(before_, Capture(), UninstallRemainder());
+  EXPECT_TRUE(left.empty()) << prefixstate::Describe(left);
 }
 
 }  // namespace

@@ -207,13 +207,6 @@ std::string StandinBytes(const std::string& PackageFile) {
 
 prefixstate::TState Capture() { return prefixstate::CapturePrefixState(); }
 
-prefixstate::TState Differences(const prefixstate::TState& Before, const prefixstate::TState& After,
-                                const prefixstate::TAllowList& Expected) {
-  prefixstate::TAllowList allow = prefixstate::VolatileEntries();
-  allow.insert(allow.end(), Expected.begin(), Expected.end());
-  return prefixstate::Changes(Before, After, allow);
-}
-
 prefixstate::TState CaptureState() {
   prefixstate::TState state = Capture();
   for (const std::string& entry : prefixstate::Matching(state, "file *.lnk")) {
@@ -235,6 +228,13 @@ const prefixstate::TAllowList& RunToRun() {
        "\"PROCESSOR_IDENTIFIER\"",
        "the processor name Wine writes anew"}};
   return list;
+}
+
+prefixstate::TState Differences(const prefixstate::TState& Before, const prefixstate::TState& After,
+                                const prefixstate::TAllowList& Expected) {
+  prefixstate::TAllowList allow = prefixstate::VolatileEntries();
+  allow.insert(allow.end(), Expected.begin(), Expected.end());
+  return prefixstate::Changes(Before, After, allow);
 }
 
 }  // namespace suiterun

@@ -89,10 +89,11 @@ prefixstate::TState Capture();
 prefixstate::TState Differences(const prefixstate::TState& Before, const prefixstate::TState& After,
                                 const prefixstate::TAllowList& Expected);
 // The whole prefix, with each shortcut as the shell reads it back (its bytes hold the times of
-// its target, which differ from run to run): what two runs that did the same compare by.
+// its target, which differ from run to run).
 prefixstate::TState CaptureState();
-// What differs from run to run whatever the run: the stand-in programs log every start; and
-// Wine now and then writes the system environment's processor anew (the suite never writes
+// What differs from run to run whatever the run: the stand-in programs log every start, and a
+// cut run may have started a program once more; and Wine now and then writes the system
+// environment's processor anew as that of the 32-bit programs it starts (the suite never writes
 // there).
 const prefixstate::TAllowList& RunToRun();
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 #include "foundation/StrLib.h"
 #include "resources/TextIds.h"
@@ -37,8 +38,8 @@ struct TStep {
 // box, 28 down, 20 high, ending 5 pixels before the browse button) and must be, pixel for pixel,
 // Folder drawn there as a label draws a path (shortened with "..." when it is too long), in the
 // frame's font and the window text colour on the box's background. Empty when it is; else why not.
-std::string FolderMismatch(HWND Top, const std::string& Folder) {
-  HWND box = programrun::FindChildByText(Top, "Destination folder");
+std::string FolderMismatch(HWND Top, const std::string& Folder, const std::string& BoxCaption) {
+  HWND box = programrun::FindChildByText(Top, BoxCaption);
   HWND browse = box ? programrun::FindChildByText(box, "...") : nullptr;
   if (!browse) return "no folder group box with its browse button";
   RECT button{};
@@ -97,12 +98,29 @@ std::string WindowsPastTheirParent(HWND Top) {
   return out;
 }
 
+// Appends the text of a visible window and a line end to the text at Out.
+BOOL CALLBACK AppendVisibleText(HWND Window, LPARAM Out) {
+  char text[1024] = {};
+  if (IsWindowVisible(Window) && GetWindowTextA(Window, text, sizeof text) > 0)
+    *reinterpret_cast<std::string*>(Out) += std::string(text) + "\n";
+  return TRUE;
+}
+
+// The texts of the visible windows under Top, one a line.
+std::string VisibleTexts(HWND Top) {
+  std::string out;
+  EnumChildWindows(Top, AppendVisibleText, reinterpret_cast<LPARAM>(&out));
+  return out;
+}
+
 struct TDrive {
   std::vector<TStep> Steps;
+  std::string FolderBox = "Destination folder";  // the caption of the folder page's group box
   std::size_t Done = 0;
   std::string License = {};  // the licence memo's text, read on the License page
   std::string Folder = {};   // the folder page: what its label does not show of the default folder
   std::string Cut = {};      // each page's texts that reach past their parent
+  std::string Texts = {};    // the texts of the last page photographed, one a line
 
   void Step(const PROCESS_INFORMATION& Process) {
     if (Done >= Steps.size()) return;
@@ -111,12 +129,15 @@ struct TDrive {
     const TStep& step = Steps[Done];
     if (!programrun::FindChildByText(windows.front(), step.WaitFor)) return;
     Screenshot(step.Shot);
+    Texts = VisibleTexts(windows.front());
     if (const std::string cut = WindowsPastTheirParent(windows.front()); !cut.empty())
       Cut += step.Shot + ":\n" + cut;
     if (step.Shot.find("license") != std::string::npos) License = MemoText(windows.front());
-    if (step.Shot.find("folder") != std::string::npos) Folder = FolderMismatch(windows.front(), InstallDir());
+    if (step.Shot.find("folder") != std::string::npos)
+      Folder = FolderMismatch(windows.front(), InstallDir(), FolderBox);
     for (const std::string& text : step.Click) {
-      HWND control = programrun::FindChildByText(windows.front(), text);
+      // A button: a failed run's Finish page shows its button's text above it too.
+      HWND control = programrun::FindChildByText(windows.front(), text, "Button");
       // Never a click to a disabled control: it would wait for ever.
       if (!control || !IsWindowEnabled(control)) return;
       PostMessageA(control, BM_CLICK, 0, 0);
@@ -169,16 +190,26 @@ std::string ExpectedLicense(const std::string& Program, const std::string& Name1
   return text;
 }
 
-const std::vector<TStep> kInstall = {
-    {"Please follow the installation procedure. Before installation, plug in the fingerprint device and "
-     "close "
-     "all other applications.",
-     "01-install-welcome",
-     {"&Next"}},
-    {"License agreement", "02-install-license", {"Accept", "&Next"}},
-    {"Select destination folder", "03-install-folder", {"&Next"}},
-    {"Installation successful!", "04-install-finish", {"Restart the computer later", "&Finish"}},
-};
+// Text Id of the program's string table in the language Windows picks for this run, as the
+// program's windows show it.
+std::string Text(const std::string& Program, int Id) {
+  HMODULE module = LoadLibraryExA(Program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  char text[4096] = {};
+  LoadStringA(module, static_cast<UINT>(Id), text, sizeof text);
+  FreeLibrary(module);
+  return text;
+}
+
+// The installation clicked through, in the language of the run (the test runs in several).
+std::vector<TStep> InstallSteps(const std::string& Program) {
+  auto t = [&](int id) { return Text(Program, id); };
+  return {
+      {t(IDS_WELCOME_INSTALL_DESC), "01-install-welcome", {t(IDS_NEXT)}},
+      {t(IDS_LICENSE_AGREEMENT), "02-install-license", {t(IDS_ACCEPT), t(IDS_NEXT)}},
+      {t(IDS_SELECT_FOLDER), "03-install-folder", {t(IDS_NEXT)}},
+      {t(IDS_FINISH_INSTALL_DESC), "04-install-finish", {t(IDS_RESTART_LATER), t(IDS_FINISH)}},
+  };
+}
 
 // Each case starts after a restart: the run before it may have left its restart marker.
 class SuiteWizard : public testing::Test {
@@ -189,7 +220,8 @@ class SuiteWizard : public testing::Test {
 TEST_F(SuiteWizard, AUserInstallsRepairsAndRemovesTheSuite) {
   ASSERT_TRUE(setuptest::InstallMsiStandin());  // the Modify page's radio texts
   const std::string program = PrepareSource(kSource);
-  TDrive install{kInstall};
+  auto t = [&](int id) { return Text(program, id); };
+  TDrive install{InstallSteps(program), t(IDS_DESTINATION_FOLDER)};
   programrun::TRunResult run = Drive(program, "", install);
   ASSERT_TRUE(run.Ended) << "stopped after step " << install.Done;
   EXPECT_EQ(install.Done, install.Steps.size());
@@ -211,9 +243,9 @@ TEST_F(SuiteWizard, AUserInstallsRepairsAndRemovesTheSuite) {
   // A repair through the Modify page puts back a file that went missing.
   DeleteFileA((dir + "\\SysSet.exe").c_str());
   TDrive repair{{
-      {"&Next", "05-repair-welcome", {"&Next"}},
-      {"Re&pair", "06-repair-modify", {"Re&pair", "&Next"}},
-      {"Repair successfully", "07-repair-finish", {"Restart the computer later", "&Finish"}},
+      {t(IDS_NEXT), "05-repair-welcome", {t(IDS_NEXT)}},
+      {"Re&pair", "06-repair-modify", {"Re&pair", t(IDS_NEXT)}},
+      {t(IDS_REPAIR_SUCCEEDED), "07-repair-finish", {t(IDS_RESTART_LATER), t(IDS_FINISH)}},
   }};
   run = Drive(dir + "\\setup.exe", "/m", repair);
   ASSERT_TRUE(run.Ended) << "stopped after step " << repair.Done;
@@ -224,8 +256,8 @@ TEST_F(SuiteWizard, AUserInstallsRepairsAndRemovesTheSuite) {
   Restart();
 
   TDrive uninstall{{
-      {"Follow the instructions to proceed with uninstallation.", "08-uninstall-welcome", {"&Next"}},
-      {"Uninstallation successful!", "09-uninstall-finish", {"Restart the computer later", "&Finish"}},
+      {t(IDS_WELCOME_UNINSTALL_DESC), "08-uninstall-welcome", {t(IDS_NEXT)}},
+      {t(IDS_FINISH_UNINSTALL_DESC), "09-uninstall-finish", {t(IDS_RESTART_LATER), t(IDS_FINISH)}},
   }};
   run = Drive(dir + "\\setup.exe", "/u", uninstall);
   ASSERT_TRUE(run.Ended) << "stopped after step " << uninstall.Done;
@@ -234,6 +266,30 @@ TEST_F(SuiteWizard, AUserInstallsRepairsAndRemovesTheSuite) {
   EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
   EXPECT_TRUE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty());
   EXPECT_FALSE(FileExists(dir + "\\SysSet.exe"));
+}
+
+// An installation that fails (a folder stands where its first shortcut goes) and rolls back ends
+// on a Finish page that says so: its text and its button give the failure, and the suite's words
+// for a completed installation show nowhere.
+TEST_F(SuiteWizard, AFailedInstallationSaysSoOnItsFinishPage) {
+  const std::string program = PrepareSource(kSource);
+  auto t = [&](int id) { return Text(program, id); };
+  const std::string inTheWay = StartMenuFolder() + "\\" + t(IDS_SYSTEM_SETTINGS) + ".lnk";
+  ASSERT_TRUE(foundation::ForceDirectories(inTheWay));
+  std::vector<TStep> steps = InstallSteps(program);
+  steps.back() = {t(IDS_INSTALL_FAILED), "finish", {t(IDS_INSTALL_FAILED)}};
+  // Pictures of their own: a picture already taken under a name is not waited for again.
+  for (TStep& step : steps) step.Shot = "16-failed-" + step.Shot.substr(step.Shot.find('-') + 1);
+  TDrive install{steps, t(IDS_DESTINATION_FOLDER)};
+  const programrun::TRunResult run = Drive(program, "", install);
+  ASSERT_TRUE(run.Ended) << "stopped after step " << install.Done;
+  EXPECT_EQ(install.Done, install.Steps.size());
+  EXPECT_EQ(install.Cut, "");
+  EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+  EXPECT_EQ(install.Texts.find(t(IDS_FINISH_INSTALL_DESC)), std::string::npos) << install.Texts;
+  EXPECT_EQ(install.Texts.find(t(IDS_FINISH) + "\n"), std::string::npos) << install.Texts;
+  EXPECT_TRUE(foundation::ReadRegString(HKEY_LOCAL_MACHINE, kProductKey, "RootDir", "").empty());
+  EXPECT_TRUE(RemoveDirectoryA(inTheWay.c_str()));
 }
 
 // A repair run turned into a removal on the Modify page clears the sensor's pre-boot store as a

@@ -93,6 +93,7 @@ TEST(Application, RunEndsWhenTerminatedAndCloseRequestWithoutWindowTerminates) {
   EXPECT_TRUE(app.Terminated());
 }
 
+// The program's own request, not a WM_CLOSE: a form takes a WM_CLOSE for the user's Cancel.
 TEST(Application, CloseRequestGoesToTheMainWindow) {
   HWND window = MakeWindow();
   ASSERT_NE(window, nullptr);
@@ -101,7 +102,7 @@ TEST(Application, CloseRequestGoesToTheMainWindow) {
   app.RequestClose();
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(msg.message, static_cast<UINT>(WM_CLOSE));
+  EXPECT_EQ(msg.message, classlib::TApplication::CloseRequestMessage());
   EXPECT_EQ(msg.hwnd, window);
   DestroyWindow(window);
 }

@@ -286,6 +286,49 @@ TEST_F(WizardFlow, TheFinishPageReportsByModeResultAndRestartFlag) {
   }
 }
 
+// The application describes the Finish page (the product's main form does, with the suite's
+// words for a completed run): after a failure, in every mode, the page keeps the failure text
+// that its button shows.
+TEST_F(WizardFlow, AFailedRunsFinishPageSaysSoOverTheApplicationsDescription) {
+  Start({});
+  setup->OnGetDescription = [](TObject*, const std::string& page, classlib::TStaticText* desc) {
+    if (page == "Finish" && desc) desc->SetCaption("Completed successfully.");
+  };
+  const struct {
+    int mode;
+    const char* failure;
+  } modes[] = {
+      {0, "Installation failed"}, {1, "Uninstallation failed"}, {2, "Upgrade failed"}, {3, "Repair failed"}};
+  const int finish = F().IndexOfPage("Finish");
+  for (const auto& m : modes) {
+    for (bool finished : {true, false}) {
+      F().Mode = m.mode;
+      F().Finished = finished;
+      ASSERT_TRUE(F().ShowPage(0, finish));
+      EXPECT_EQ(F().lblFinish->Caption(), finished ? "Completed successfully." : m.failure) << m.mode;
+      EXPECT_EQ(F().btnCancel->Caption(), finished ? "&Finish" : m.failure) << m.mode;
+    }
+  }
+}
+
+// The restart note of the Finish page is its text alone: nothing is drawn right of the text.
+TEST_F(WizardFlow, TheRestartNoteDrawsNothingAfterItsText) {
+  Start({});
+  F().Reboot = true;
+  F().Finished = true;
+  ASSERT_TRUE(F().ShowPage(0, F().IndexOfPage("Finish")));
+  TTextBevel& note = *F().lbPleaseRestart;
+  const int from = note.CaptionText().Left() + note.CaptionText().Width();
+  ASSERT_LT(from, note.Width() - 10) << "no room right of the text";
+  testsupport::Pixels pixels(note.Width(), note.Height());
+  testsupport::CaptureClient(note.Handle(), pixels);
+  const COLORREF background = pixels.At(note.Width() - 1, 0);
+  int drawn = 0;
+  for (int y = 0; y < note.Height(); ++y)
+    for (int x = from; x < note.Width(); ++x) drawn += pixels.At(x, y) != background;
+  EXPECT_EQ(drawn, 0) << "pixels drawn right of \"" << note.Caption() << "\"";
+}
+
 TEST_F(WizardFlow, RestartLaterLeavesTheMarkerAndItsDeletionPending) {
   Start({});
   const std::string marker = foundation::GetWindowsDir() + "\\" + kProduct + kVersion;

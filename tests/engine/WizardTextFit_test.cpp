@@ -42,14 +42,6 @@ std::string LanguageName() {
   return s.str();
 }
 
-// The English texts given for the Cancel button's failure captions do not fit its fixed width in
-// the fonts Wine has; a translation must.
-bool GivenEnglishMisfit(int id, const std::string& control, const std::string& text) {
-  if (control != "btnCancel" || (id != IDS_INSTALL_FAILED && id != IDS_UNINSTALL_FAILED)) return false;
-  const auto english = testsupport::TableText(GetModuleHandleA(nullptr), 0x0409, id);
-  return english && testsupport::ToAnsi(*english) == text;
-}
-
 // Fails for a cut text of the string tables and for a text whose control is partly out of sight;
 // other texts (a folder path, the product's name) are the run's data and only noted.
 void Report(const testsupport::TextMisfit& m, int id, const std::string& where) {
@@ -57,7 +49,7 @@ void Report(const testsupport::TextMisfit& m, int id, const std::string& where) 
   s << LanguageName() << ", " << where << ": text " << id << " in " << m.control << " needs " << m.needed.cx << "x"
     << m.needed.cy << ", has " << m.room.cx << "x" << m.room.cy << (m.hidden ? " (partly hidden)" : "")
     << ": " << m.text;
-  if (!m.hidden && (id == 0 || GivenEnglishMisfit(id, m.control, m.text)))
+  if (!m.hidden && id == 0)
     std::cout << "note: " << s.str() << "\n";
   else
     ADD_FAILURE() << s.str();
@@ -187,6 +179,7 @@ TEST_F(WizardTextFit, EveryTextFitsEachControlThatShowsIt) {
     use.control->SetVisible(true);
     for (int id : use.ids) {
       use.control->SetCaption(LoadEngineText(id) + use.suffix);
+      if (use.control->Parent() == f.pnBtns) f.pnBtnsResize();  // the layout sizes the buttons to their texts
       for (const auto& m : testsupport::FindCutTexts(*use.control)) Report(m, id, "put in its control");
     }
   }

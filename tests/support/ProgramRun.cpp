@@ -38,12 +38,16 @@ BOOL CALLBACK CollectWindow(HWND Window, LPARAM Search) {
 
 struct TTextSearch {
   std::string Text;
+  std::string ClassName;
   HWND Found = nullptr;
 };
 
 BOOL CALLBACK MatchText(HWND Window, LPARAM Search) {
   auto* search = reinterpret_cast<TTextSearch*>(Search);
-  if (IsWindowVisible(Window) && WindowText(Window) == search->Text) {
+  char cls[256] = {};
+  GetClassNameA(Window, cls, sizeof cls);
+  if (IsWindowVisible(Window) && WindowText(Window) == search->Text &&
+      (search->ClassName.empty() || lstrcmpiA(search->ClassName.c_str(), cls) == 0)) {
     search->Found = Window;
     return FALSE;
   }
@@ -68,8 +72,8 @@ std::vector<TDialog> DialogsOf(DWORD Pid) {
   return dialogs;
 }
 
-HWND FindChildByText(HWND Top, const std::string& Text) {
-  TTextSearch search{Text};
+HWND FindChildByText(HWND Top, const std::string& Text, const std::string& ClassName) {
+  TTextSearch search{Text, ClassName};
   EnumChildWindows(Top, MatchText, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }

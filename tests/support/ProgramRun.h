@@ -53,8 +53,9 @@ TRunResult Run(const std::string& CommandLine, const TRunOptions& Options = {});
 // The top-level visible windows of process Pid whose class is ClassName (any class when empty).
 std::vector<HWND> WindowsOf(DWORD Pid, const std::string& ClassName = {});
 
-// The first visible child window of Top (at any depth) whose text is Text; nullptr when none.
-HWND FindChildByText(HWND Top, const std::string& Text);
+// The first visible child window of Top (at any depth) whose text is Text, of the class
+// ClassName when one is given ("Button" for push and radio buttons); nullptr when none.
+HWND FindChildByText(HWND Top, const std::string& Text, const std::string& ClassName = {});
 
 // Asks the test runner for a picture of the screen named Name and waits until it is taken: the
 // runner (tests/engine/wizard-screens.sh) names its folder in WIZARD_SHOTS and takes a picture for

@@ -9,6 +9,10 @@
 namespace shelllink {
 
 std::optional<TShellLink> ReadShellLink(const std::string& Path) {
+  return ReadShellLink(foundation::AnsiToWide(Path));
+}
+
+std::optional<TShellLink> ReadShellLink(const std::wstring& Path) {
   std::optional<TShellLink> result;
   CoInitialize(nullptr);
   IShellLinkA* link = nullptr;
@@ -16,7 +20,7 @@ std::optional<TShellLink> ReadShellLink(const std::string& Path) {
                                  reinterpret_cast<void**>(&link)))) {
     IPersistFile* file = nullptr;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      if (SUCCEEDED(file->Load(foundation::AnsiToWide(Path).c_str(), STGM_READ))) {
+      if (SUCCEEDED(file->Load(Path.c_str(), STGM_READ))) {
         TShellLink read;
         char text[MAX_PATH] = {};
         link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);

@@ -12,5 +12,7 @@ struct TShellLink {
 
 // The link at Path; empty when the shell cannot read it. COM is initialised for the call.
 std::optional<TShellLink> ReadShellLink(const std::string& Path);
+// The same for a path in UTF-16, which names any file whatever the ANSI code page.
+std::optional<TShellLink> ReadShellLink(const std::wstring& Path);
 
 }  // namespace shelllink
