@@ -23,7 +23,6 @@ namespace engine {
 namespace {
 
 constexpr char kUninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr char kCopiedMark[] = "999999";
 constexpr char kCopiedLine[] = "CPY:SETUP.EXE";
 
 BOOL WINAPI SystemDiskFreeSpace(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
@@ -143,7 +142,7 @@ bool TSetup::InstallForward() {
   std::vector<std::byte> block(static_cast<std::size_t>(size.QuadPart));
   progress_->SetProgressMax(static_cast<std::int64_t>(Package().Total() + block.size()));
   if (!RunScript() || RollbackState() != rsNone) return false;
-  if (!journal::Read(SetupLogPath(), kCopiedMark).value_or("").empty()) return true;
+  if (TJournal(journal::RegistryStore(), SetupLogPath()).ProgramCopied()) return true;
   bool copied = false;
   try {
     copied = CopyInstalledFiles(file.get(), block);
@@ -154,7 +153,7 @@ bool TSetup::InstallForward() {
   // nothing of its own behind.
   if (!copied && autoRoolback_) {
     run_.RollbackAll(ScriptLines());
-    TRunNotes notes = LineNotes(kCopiedMark);
+    TRunNotes notes = LineNotes(std::string(kProgramCopiesLine));
     bool restartNeeded = false;
     notes.TakeBack(restartNeeded);
     if (restartNeeded) SetReboot(true);
@@ -168,7 +167,7 @@ bool TSetup::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& block) {
   const std::string name = foundation::FileNamePart(environment_.ProgramPath);
   // The copies are noted as the journal value that records them; what an earlier attempt left
   // is taken back first.
-  TRunNotes notes = LineNotes(kCopiedMark);
+  TRunNotes notes = LineNotes(std::string(kProgramCopiesLine));
   bool restartNeeded = false;
   notes.TakeBack(restartNeeded);
   if (restartNeeded) SetReboot(true);
@@ -180,7 +179,7 @@ bool TSetup::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& block) {
     RaiseError(rcCopyFailed, dataFile_);  // logs, fires OnError and ends the step unless forced
     return false;
   }
-  journal::Write(SetupLogPath(), kCopiedMark, kCopiedLine);
+  TJournal(journal::RegistryStore(), SetupLogPath()).MarkProgramCopied(kCopiedLine);
   return true;
 }
 
@@ -209,7 +208,7 @@ bool TSetup::RemoveInstalled() {
     RemoveFolders(foundation::FolderPart(program), 2);
   }
   // Folders that the copies of the install made, once empty.
-  LineNotes(kCopiedMark).RemoveCreated();
+  LineNotes(std::string(kProgramCopiesLine)).RemoveCreated();
   return true;
 }
 
@@ -217,7 +216,7 @@ void TSetup::RemoveProgramCopy(const std::string& Path) {
   // The copy is the running program when the uninstall entry started it. It is not moved aside:
   // it stays where the entry finds it until the restart deletes it, so an uninstall cut from
   // here on can be run again from it. What an earlier attempt left to the restart goes first.
-  TRunNotes notes = LineNotes(kCopiedMark);
+  TRunNotes notes = LineNotes(std::string(kProgramCopiesLine));
   bool restartNeeded = false;
   notes.TakeBack(restartNeeded);
   if (!foundation::DeleteFileNow(Path)) {

@@ -319,4 +319,19 @@ void DeleteProductJournals(std::string_view Product) {
   DeleteWhenEmpty(kJournalRootParent);
 }
 
+TJournalStore& RegistryStore() {
+  class TRegistryStore final : public TJournalStore {
+   public:
+    std::optional<std::string> Read(std::string_view Key, std::string_view Name) override {
+      return journal::Read(Key, Name);
+    }
+    bool Write(std::string_view Key, std::string_view Name, std::string_view Value) override {
+      return journal::Write(Key, Name, Value);
+    }
+    bool Erase(std::string_view Key, std::string_view Name) override { return journal::Erase(Key, Name); }
+  };
+  static TRegistryStore store;
+  return store;
+}
+
 }  // namespace engine::journal

@@ -7,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/RunJournal.h"
+
 namespace engine::journal {
+
+// The journal keys in the registry as a TJournalStore (Read, Write and Erase below).
+TJournalStore& RegistryStore();
 
 // The value Name of Key; nullopt when the key or value is missing or cannot be read.
 std::optional<std::string> Read(std::string_view Key, std::string_view Name);

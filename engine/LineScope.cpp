@@ -13,7 +13,6 @@ namespace engine {
 
 namespace {
 
-constexpr char kCopiesLine[] = "999999";
 // The key of the shared-file counts, which a DLL line may create.
 constexpr char kSharedDllsKey[] =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
@@ -27,7 +26,7 @@ struct TOverloaded : Overloads... {
 // The index of a line's journal value name ("000003"); -1 for any other name.
 int LineIndex(const std::string& name) {
   int index = -1;
-  if (name.size() != 6 || name == kCopiesLine || !TryStrToInt(name, index)) return -1;
+  if (name.size() != 6 || name == kProgramCopiesLine || !TryStrToInt(name, index)) return -1;
   return index;
 }
 

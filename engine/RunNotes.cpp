@@ -87,14 +87,13 @@ std::vector<std::string> ReadOwnedList(const std::string& key, const std::string
 // and that no deferred operation of their line waits for.
 void RemoveStrayTemporaries(const std::string& key, std::string_view version, const TScopeOfLine& scopeOf,
                             const TIgnoredNote& onIgnored) {
-  constexpr std::string_view kTemp = "-temp";
   for (const std::string& name : journal::ValueNames(key)) {
-    if (name.size() <= kTemp.size() || name.compare(name.size() - kTemp.size(), kTemp.size(), kTemp) != 0)
-      continue;
-    const std::string line = name.substr(0, name.size() - kTemp.size());
+    const std::optional<std::string> noted = LineOfTemporaryNote(name);
+    if (!noted) continue;
+    const std::string& line = *noted;
     const TNoteScope scope = scopeOf(version, line);
     std::vector<std::string> waiting;
-    for (const std::string& pair : journal::ReadList(key, line + "-deferred"))
+    for (const std::string& pair : journal::ReadList(key, LineNoteName(line, TLineNote::Deferred)))
       waiting.push_back(SplitPair(pair).first);
     const auto owns = [&](const std::string& temp) { return scope.OwnsTemporary(temp); };
     for (const std::string& temp : ReadOwnedList(key, name, owns, onIgnored))
@@ -161,18 +160,18 @@ TRunNotes::TRunNotes(std::string JournalKey, std::string CreatedKey, std::string
       scope_(std::move(Scope)),
       onIgnored_(std::move(OnIgnored)) {}
 
-std::vector<std::string> TRunNotes::ReadOwned(std::string_view Kind) const {
+std::vector<std::string> TRunNotes::ReadOwned(TLineNote Kind) const {
   std::function<bool(const std::string&)> owns;
-  if (Kind == "folders" || Kind == "keys") {
-    const bool folders = Kind == "folders";
+  if (Kind == TLineNote::Folders || Kind == TLineNote::Keys) {
+    const bool folders = Kind == TLineNote::Folders;
     owns = [this, folders](const std::string& item) {
       return folders ? scope_.OwnsFolder(item) : scope_.OwnsKey(item);
     };
     return ReadOwnedList(created_, Name(Kind), owns, onIgnored_);
   }
-  if (Kind == "temp")
+  if (Kind == TLineNote::Temporary)
     owns = [this](const std::string& path) { return scope_.OwnsTemporary(path); };
-  else if (Kind == "deferred")
+  else if (Kind == TLineNote::Deferred)
     owns = [this](const std::string& pair) {
       const auto [source, target] = SplitPair(pair);
       return scope_.OwnsDeferred(source, target);
@@ -183,43 +182,43 @@ std::vector<std::string> TRunNotes::ReadOwned(std::string_view Kind) const {
 }
 
 void TRunNotes::NoteTemporary(const std::string& Path) {
-  std::vector<std::string> temps = journal::ReadList(journal_, Name("temp"));
+  std::vector<std::string> temps = journal::ReadList(journal_, Name(TLineNote::Temporary));
   if (Contains(temps, Path)) return;
   temps.push_back(Path);
-  journal::WriteList(journal_, Name("temp"), temps);
+  journal::WriteList(journal_, Name(TLineNote::Temporary), temps);
 }
 
 void TRunNotes::DropTemporary(const std::string& Path) {
-  std::vector<std::string> temps = journal::ReadList(journal_, Name("temp"));
+  std::vector<std::string> temps = journal::ReadList(journal_, Name(TLineNote::Temporary));
   const auto end =
       std::remove_if(temps.begin(), temps.end(), [&](const std::string& t) { return Same(t, Path); });
   if (end == temps.end()) return;
   temps.erase(end, temps.end());
-  journal::WriteList(journal_, Name("temp"), temps);
+  journal::WriteList(journal_, Name(TLineNote::Temporary), temps);
 }
 
 void TRunNotes::NoteDeferred(const std::string& Source, const std::string& Target) {
-  std::vector<std::string> deferred = journal::ReadList(journal_, Name("deferred"));
+  std::vector<std::string> deferred = journal::ReadList(journal_, Name(TLineNote::Deferred));
   deferred.push_back(Source + kPairSeparator + Target);
-  journal::WriteList(journal_, Name("deferred"), deferred);
+  journal::WriteList(journal_, Name(TLineNote::Deferred), deferred);
 }
 
 void TRunNotes::DropDeferred(const std::string& Source, const std::string& Target) {
-  std::vector<std::string> deferred = journal::ReadList(journal_, Name("deferred"));
+  std::vector<std::string> deferred = journal::ReadList(journal_, Name(TLineNote::Deferred));
   const std::string pair = Source + kPairSeparator + Target;
   for (std::size_t i = deferred.size(); i-- > 0;) {
     if (!Same(deferred[i], pair)) continue;
     deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
-    journal::WriteList(journal_, Name("deferred"), deferred);
+    journal::WriteList(journal_, Name(TLineNote::Deferred), deferred);
     return;
   }
 }
 
 void TRunNotes::NoteKept(const std::string& Dest) {
-  std::vector<std::string> kept = journal::ReadList(journal_, Name("kept"));
+  std::vector<std::string> kept = journal::ReadList(journal_, Name(TLineNote::Kept));
   if (Contains(kept, Dest)) return;
   kept.push_back(Dest);
-  journal::WriteList(journal_, Name("kept"), kept);
+  journal::WriteList(journal_, Name(TLineNote::Kept), kept);
 }
 
 void TRunNotes::NoteFolders(const std::string& Folder) {
@@ -233,7 +232,7 @@ void TRunNotes::NoteFolders(const std::string& Folder) {
     if (cut == std::string::npos) break;
     folder.erase(cut);
   }
-  AddCreated("folders", missing);
+  AddCreated(TLineNote::Folders, missing);
 }
 
 void TRunNotes::NoteKeys(HKEY Root, const std::string& RootName, const std::string& Path) {
@@ -242,10 +241,10 @@ void TRunNotes::NoteKeys(HKEY Root, const std::string& RootName, const std::stri
     // Once one level is missing, every level below it is too.
     if (!missing.empty() || !foundation::RegKeyExists(Root, level)) missing.push_back(RootName + "\\" + level);
   }
-  AddCreated("keys", missing);
+  AddCreated(TLineNote::Keys, missing);
 }
 
-void TRunNotes::AddCreated(std::string_view Kind, const std::vector<std::string>& Items) {
+void TRunNotes::AddCreated(TLineNote Kind, const std::vector<std::string>& Items) {
   if (Items.empty()) return;
   std::vector<std::string> created = journal::ReadList(created_, Name(Kind));
   const std::size_t before = created.size();
@@ -277,11 +276,11 @@ bool TRunNotes::DeleteAtRestart(const std::string& Path) {
 
 std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
   RestartNeeded = false;
-  const std::vector<std::string> temps = ReadOwned("temp");
-  const std::vector<std::string> deferred = ReadOwned("deferred");
+  const std::vector<std::string> temps = ReadOwned(TLineNote::Temporary);
+  const std::vector<std::string> deferred = ReadOwned(TLineNote::Deferred);
   // A file the line kept was never replaced; the line's next attempt or its undo asks anew.
-  std::vector<std::string> unplaced = ReadOwned("kept");
-  if (!unplaced.empty()) journal::WriteList(journal_, Name("kept"), {});
+  std::vector<std::string> unplaced = ReadOwned(TLineNote::Kept);
+  if (!unplaced.empty()) journal::WriteList(journal_, Name(TLineNote::Kept), {});
   if (temps.empty() && deferred.empty()) return unplaced;
   std::vector<std::pair<std::string, std::string>> kept, cancelled;
   auto takeBack = [&](const std::pair<std::string, std::string>& op) {
@@ -328,14 +327,14 @@ std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
   for (const auto& [source, target] : kept)
     keptPairs.insert(keptPairs.begin(), source + kPairSeparator + target);
   RestartNeeded = !kept.empty();
-  journal::WriteList(journal_, Name("temp"), keptTemps);
-  journal::WriteList(journal_, Name("deferred"), keptPairs);
+  journal::WriteList(journal_, Name(TLineNote::Temporary), keptTemps);
+  journal::WriteList(journal_, Name(TLineNote::Deferred), keptPairs);
   return unplaced;
 }
 
 void TRunNotes::RemoveCreated() {
-  std::vector<std::string> folders = ReadOwned("folders");
-  std::vector<std::string> keys = ReadOwned("keys");
+  std::vector<std::string> folders = ReadOwned(TLineNote::Folders);
+  std::vector<std::string> keys = ReadOwned(TLineNote::Keys);
   // Most lines create nothing: then there is nothing to forget either.
   if (folders.empty() && keys.empty()) return;
   SortDeepestFirst(folders);
@@ -345,8 +344,8 @@ void TRunNotes::RemoveCreated() {
     HKEY root = nullptr;
     if (SplitRegRoot(key, root) && foundation::RegKeyIsEmpty(root, key)) RegDeleteKeyA(root, key.c_str());
   }
-  journal::WriteList(created_, Name("folders"), {});
-  journal::WriteList(created_, Name("keys"), {});
+  journal::WriteList(created_, Name(TLineNote::Folders), {});
+  journal::WriteList(created_, Name(TLineNote::Keys), {});
 }
 
 void EndProductJournals(std::string_view Product, const TScopeOfLine& ScopeOf,

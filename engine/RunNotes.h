@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/RunJournal.h"
 #include "engine/RunOwnership.h"
 
 namespace engine {
@@ -90,10 +91,10 @@ class TRunNotes final : public TOwnershipNotes {
   void RemoveCreated();
 
  private:
-  std::string Name(std::string_view Kind) const { return line_ + "-" + std::string(Kind); }
-  void AddCreated(std::string_view Kind, const std::vector<std::string>& Items);
+  std::string Name(TLineNote Kind) const { return LineNoteName(line_, Kind); }
+  void AddCreated(TLineNote Kind, const std::vector<std::string>& Items);
   // The list Kind of the line's journal notes, without the items the scope does not own.
-  std::vector<std::string> ReadOwned(std::string_view Kind) const;
+  std::vector<std::string> ReadOwned(TLineNote Kind) const;
 
   std::string journal_;
   std::string created_;

@@ -1,7 +1,5 @@
 #include "engine/ScriptRun.h"
 
-#include "engine/Journal.h"
-
 namespace engine {
 
 namespace {
@@ -26,7 +24,7 @@ bool TScriptRun::Run(const std::vector<std::string>& Lines, bool AutoRollback) {
   // Every read and write of this run uses the key of the mode it starts in, even after the mode
   // changes (rollback swaps, upgrade-prefix lines).
   key_ = steps_.JournalKey(runMode);
-  const std::string& key = key_;
+  const TJournal journal(store_, key_);
   const TRunningScope running(running_);
   const int count = static_cast<int>(Lines.size());
   int index = backward ? count : -1;
@@ -35,10 +33,9 @@ bool TScriptRun::Run(const std::vector<std::string>& Lines, bool AutoRollback) {
     index += backward ? -1 : 1;
     if (index < 0 || index >= count) break;
     const std::string& line = Lines[static_cast<std::size_t>(index)];
-    const std::string name = JournalValueName(index);
     const bool undoing = state_ == rsRunning;
     // A rollback undoes every line before the failing one, recorded or not.
-    if (!undoing && journal::Read(key, name) == line) continue;
+    if (!undoing && journal.LineDone(index, line)) continue;
     current_ = index;
     bool failed = false;
     try {
@@ -51,9 +48,9 @@ bool TScriptRun::Run(const std::vector<std::string>& Lines, bool AutoRollback) {
       if (state_ != rsNone || !AutoRollback || runMode == smWizard) return false;
       StartRollback();
     } else if (undoing) {
-      journal::Erase(key, name);
+      journal.ForgetLine(index);
     } else {
-      journal::Write(key, name, line);
+      journal.MarkLineDone(index, line);
     }
     if (state_ == rsRequested) {
       BeginRollback(failed);
@@ -69,7 +66,7 @@ void TScriptRun::RollbackAll(const std::vector<std::string>& Lines) {
   // The journal key stays the one the run recorded in.
   const int runMode = steps_.Mode();
   key_ = steps_.JournalKey(runMode);
-  const std::string& key = key_;
+  const TJournal journal(store_, key_);
   const bool forward = runMode != smUninstalling;
   const int count = static_cast<int>(Lines.size());
   StartRollback();
@@ -84,7 +81,7 @@ void TScriptRun::RollbackAll(const std::vector<std::string>& Lines) {
     } catch (...) {
       // Best effort: a step that cannot be undone is logged by the command; the rest goes on.
     }
-    journal::Erase(key, JournalValueName(index));
+    journal.ForgetLine(index);
   }
 }
 

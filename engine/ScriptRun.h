@@ -1,13 +1,14 @@
 // TScriptRun: the script run of a TSetup. It executes the registered lines in the mode's
 // direction, skips a line that the journal records and records every line it executed, so that
 // an interrupted run resumes; on a failing line it rolls the executed lines back, each in the
-// partner mode. It owns the rollback state and the index of the line being executed.
+// partner mode. It owns the rollback state and the index of the line being executed; the journal
+// is a TJournalStore (the registry in the program).
 #pragma once
-#ifdef _WIN32
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/RunJournal.h"
 #include "engine/ScriptText.h"
 
 namespace engine {
@@ -28,7 +29,7 @@ class TScriptRun {
     std::function<void(bool LineFailed)> RollbackBegins;
   };
 
-  explicit TScriptRun(TSteps Steps) : steps_(std::move(Steps)) {}
+  TScriptRun(TSteps Steps, TJournalStore& Store) : steps_(std::move(Steps)), store_(Store) {}
 
   // Runs Lines backward when uninstalling, else forward, under the journal key of the mode it
   // starts in. A failing line ends the run (false) unless AutoRollback asks for a rollback that
@@ -56,6 +57,7 @@ class TScriptRun {
   void BeginRollback(bool LineFailed);
 
   TSteps steps_;
+  TJournalStore& store_;
   std::string key_;
   TRollbackState state_ = rsNone;
   int current_ = 0;
@@ -63,4 +65,3 @@ class TScriptRun {
 };
 
 }  // namespace engine
-#endif

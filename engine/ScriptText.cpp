@@ -1,6 +1,5 @@
 #include "engine/ScriptText.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "foundation/StrLib.h"
@@ -274,12 +273,6 @@ std::string CreatedKeyPath(std::string_view Product, std::string_view Version) {
   std::string path(kJournalRoot);
   path.append(1, '\\').append(Product).append(1, '\\').append(Version).append(1, '\\').append(kCreatedKeyName);
   return path;
-}
-
-std::string JournalValueName(int Index) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%.6d", Index);
-  return buffer;
 }
 
 TCopyItems CopyLineItems(std::string_view Args) {

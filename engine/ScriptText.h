@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ResultCodes.h"
+#include "engine/RunJournal.h"
 #include "engine/commands/CommandTable.h"
 #include "foundation/WinVersion.h"
 
@@ -182,7 +183,5 @@ inline constexpr std::string_view kCreatedKeyName = "Created";
 std::string JournalKeyPath(std::string_view Product, std::string_view Version, int Mode);
 // The key of what the lines of a product version created: root\Product\Version\Created.
 std::string CreatedKeyPath(std::string_view Product, std::string_view Version);
-// Journal value name of script line Index: six decimal digits with leading zeros.
-std::string JournalValueName(int Index);
 
 }  // namespace engine

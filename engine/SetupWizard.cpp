@@ -4,6 +4,7 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
+#include "engine/Journal.h"
 #include "engine/wizard/ColorPanel.h"
 #include "engine/wizard/SetupForm.h"
 #include "foundation/StrLib.h"
@@ -27,7 +28,8 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
       macros_(Macros),
       run_({[this] { return ExecuteLine(); }, [this] { return setupMode_; },
             [this](int Mode) { SetMode(Mode); }, [this](int Mode) { return JournalKeyOf(Mode); },
-            [this](bool LineFailed) { RollbackBegins(LineFailed); }}) {
+            [this](bool LineFailed) { RollbackBegins(LineFailed); }},
+           journal::RegistryStore()) {
   SetBounds(0, 0, 520, 400);
   frame_ = &classlib::CreateOwned<TSetupUI>(*this, environment_.ProgramFilesDir, environment_.SystemDir);
   frame_->Setup = this;

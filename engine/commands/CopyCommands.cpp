@@ -30,13 +30,10 @@ void CountInstalledDll(const TLineContext& Line, const std::string& Dest) {
   // The count and the line's journal value are two registry writes, and a run may end between
   // them. A note of the count before the change, kept in the journal beside the line, tells the
   // line that runs again after such an interruption that it has counted already.
-  const std::string key = Line.JournalKey(smInstalling);
-  const std::string note = JournalValueName(Line.CmdID) + "-count";
+  const TJournal journal(journal::RegistryStore(), Line.JournalKey(smInstalling));
   const int current = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Dest, 0);
-  int before = 0;
-  if (auto noted = journal::Read(key, note); noted && TryStrToInt(*noted, before) && current == before + 1)
-    return;
-  journal::Write(key, note, std::to_string(current));
+  if (const std::optional<int> before = journal.CountNote(Line.CmdID); before && current == *before + 1) return;
+  journal.NoteCount(Line.CmdID, current);
   UpdateSharedDllCount(Line, Dest, +1);
 }
 
@@ -52,13 +49,12 @@ int UncountRemovedDll(const TLineContext& Line, const std::string& Dest) {
   const std::string key = Line.JournalKey(smUninstalling);
   if (Line.Force || Line.Mode != smUninstalling || Line.LineKey != key)
     return UpdateSharedDllCount(Line, Dest, -1);
-  const std::string note = JournalValueName(Line.CmdID) + "-count";
+  const TJournal journal(journal::RegistryStore(), key);
   const int current =
       foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Dest, 0);  // 0 also when gone
-  int before = 0;
-  const auto noted = journal::Read(key, note);
-  if (noted && TryStrToInt(*noted, before) && before > 0 && current == before - 1) return current;
-  journal::Write(key, note, std::to_string(current));
+  const std::optional<int> before = journal.CountNote(Line.CmdID);
+  if (before && *before > 0 && current == *before - 1) return current;
+  journal.NoteCount(Line.CmdID, current);
   return UpdateSharedDllCount(Line, Dest, -1);
 }
 

@@ -1,0 +1,66 @@
+// The run journal's vocabulary and its seam: every value name the program writes into a journal
+// key (or a version's key of created things) is made here, and TJournal records and forgets lines
+// over a TJournalStore (the registry in the program, a map in the tests). The names:
+//   "<line>"            a script line executed, holding the raw line; "<line>" is six decimal
+//                       digits, the line's index ("000003")
+//   "999999"            the copies of the program and the package data file, holding its line
+//   "<line>-count"      a shared DLL's count before the line changed it
+//   "<line>-temp", "<line>-deferred", "<line>-kept"   what the line left out of its place
+//                       (TRunNotes), beside the line's value in the run's journal key
+//   "<line>-keys", "<line>-folders"   what the line created, in the version's key of created
+//                       things
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace engine {
+
+// Journal value name of script line Index: six decimal digits with leading zeros.
+std::string JournalValueName(int Index);
+// The line of the copies of the program and the package data file.
+inline constexpr std::string_view kProgramCopiesLine = "999999";
+
+// The notes a line keeps beside its value, and the value name of each.
+enum class TLineNote { Count, Temporary, Deferred, Kept, Keys, Folders };
+std::string LineNoteName(std::string_view Line, TLineNote Kind);
+// The line whose temporary files the value Name notes; nullopt when Name is no such note.
+std::optional<std::string> LineOfTemporaryNote(std::string_view Name);
+
+// The string values of journal keys.
+class TJournalStore {
+ public:
+  virtual ~TJournalStore() = default;
+  // The value Name of Key; nullopt when the key or value is missing.
+  virtual std::optional<std::string> Read(std::string_view Key, std::string_view Name) = 0;
+  // Writes Value, creating Key when missing; false when that fails.
+  virtual bool Write(std::string_view Key, std::string_view Name, std::string_view Value) = 0;
+  // Deletes the value Name of Key; false when it is not there.
+  virtual bool Erase(std::string_view Key, std::string_view Name) = 0;
+};
+
+// The lines of one journal key.
+class TJournal {
+ public:
+  TJournal(TJournalStore& Store, std::string Key) : store_(Store), key_(std::move(Key)) {}
+
+  // Line Index is recorded as done with exactly the text Line.
+  bool LineDone(int Index, std::string_view Line) const;
+  bool MarkLineDone(int Index, std::string_view Line) const;
+  bool ForgetLine(int Index) const;
+  // The count line Index noted before it changed a shared DLL's count; nullopt when none (or no
+  // number) is noted.
+  std::optional<int> CountNote(int Index) const;
+  bool NoteCount(int Index, int Count) const;
+  // The copies of the program and the package data file are recorded (with the text Line).
+  bool ProgramCopied() const;
+  bool MarkProgramCopied(std::string_view Line) const;
+  const std::string& Key() const { return key_; }
+
+ private:
+  TJournalStore& store_;
+  std::string key_;
+};
+
+}  // namespace engine
