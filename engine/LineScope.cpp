@@ -23,13 +23,6 @@ struct TOverloaded : Overloads... {
   using Overloads::operator()...;
 };
 
-// The index of a line's journal value name ("000003"); -1 for any other name.
-int LineIndex(const std::string& name) {
-  int index = -1;
-  if (name.size() != 6 || name == kProgramCopiesLine || !TryStrToInt(name, index)) return -1;
-  return index;
-}
-
 }  // namespace
 
 TNoteScope TSetup::LineScope(std::string_view Version, const std::string& Line) const {
@@ -41,7 +34,7 @@ TNoteScope TSetup::LineScope(std::string_view Version, const std::string& Line) 
     scope.Names.push_back(copy);
     if (!dir.empty()) scope.Paths.push_back(dir + "\\" + copy);
   }
-  const int index = LineIndex(Line);
+  const int index = LineOfValueName(Line);
   if (index < 0 || static_cast<std::size_t>(index) >= ScriptLines().size()) return scope;
   // The line as the package table read it, in the mode of the run.
   const TScriptAction& action = Package().Action(static_cast<std::size_t>(index));

@@ -36,6 +36,12 @@ std::string JournalValueName(int Index) {
   return buffer;
 }
 
+int LineOfValueName(std::string_view Name) {
+  int index = -1;
+  if (Name.size() != 6 || Name == kProgramCopiesLine || !TryStrToInt(Name, index)) return -1;
+  return index;
+}
+
 std::string LineNoteName(std::string_view Line, TLineNote Kind) {
   std::string name(Line);
   name.append(Suffix(Kind));

@@ -19,6 +19,8 @@ namespace engine {
 
 // Journal value name of script line Index: six decimal digits with leading zeros.
 std::string JournalValueName(int Index);
+// The index of the script line whose value is Name ("000003"); -1 for any other name.
+int LineOfValueName(std::string_view Name);
 // The line of the copies of the program and the package data file.
 inline constexpr std::string_view kProgramCopiesLine = "999999";
 

@@ -180,6 +180,13 @@ TEST(JournalNames, AreTheRegistryLayout) {
   EXPECT_EQ(JournalValueName(44), "000044");
   EXPECT_EQ(JournalValueName(123456), "123456");
   EXPECT_EQ(kProgramCopiesLine, "999999");
+  struct TName {
+    const char* name;
+    int index;
+  };
+  for (const TName& n : {TName{"000000", 0}, TName{"000044", 44}, TName{"999999", -1}, TName{"44", -1},
+                         TName{"000044-temp", -1}, TName{"SelectFolder", -1}})
+    EXPECT_EQ(LineOfValueName(n.name), n.index) << n.name;
   const std::pair<TLineNote, const char*> notes[] = {
       {TLineNote::Count, "000003-count"},       {TLineNote::Temporary, "000003-temp"},
       {TLineNote::Deferred, "000003-deferred"}, {TLineNote::Kept, "000003-kept"},
