@@ -1,12 +1,15 @@
 // TSetup's construction and its published properties, among them those kept in the frame.
 #include "engine/SetupWizard.h"
 
+#include <windows.h>
+
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
 #include "engine/wizard/ColorPanel.h"
 #include "engine/wizard/SetupForm.h"
 #include "foundation/StrLib.h"
+#include "foundation/WizardButtonStyle.h"
 
 namespace engine {
 
@@ -166,6 +169,30 @@ classlib::TBitmap& TSetup::BannerBitmap() { return frame_->BannerImg->Picture();
 void TSetup::SetBannerBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->BannerImg, Value); }
 classlib::TBitmap& TSetup::FooterBitmap() { return frame_->FooterImg->Picture(); }
 void TSetup::SetFooterBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->FooterImg, Value); }
+
+classlib::TBitmap& TSetup::ButtonPanelBitmap() { return frame_->acFootImg->Picture(); }
+
+void TSetup::SetFrameLayout(int WelcomeWidth, int WelcomeHeight, int ButtonPanelHeight, int FrameHeight) {
+  frame_->WelcomeImg->SetWidth(WelcomeWidth);
+  frame_->WelcomeImg->SetHeight(WelcomeHeight);
+  frame_->pnBtns->SetHeight(ButtonPanelHeight);
+  frame_->SetHeight(FrameHeight);
+}
+
+void TSetup::StyleButtons() {
+  for (classlib::TButton* button : {frame_->btnBack, frame_->btnNext, frame_->btnCancel})
+    foundation::StyleWizardButton(*button);
+}
+
+void TSetup::RedrawButtons() {
+  // Twice each: every button ends as it was, redrawn. Disabled for that instant, a focused button
+  // loses the keyboard focus: it gets it back.
+  HWND focus = GetFocus();
+  for (classlib::TButton* button : {frame_->btnNext, frame_->btnCancel, frame_->btnNext, frame_->btnCancel})
+    button->SetEnabled(!button->Enabled());
+  if (focus && GetFocus() != focus && IsWindowEnabled(focus)) ::SetFocus(focus);
+  StyleButtons();
+}
 
 void TSetup::SetShowBanner(bool Value) {
   showBanner_ = Value;

@@ -158,6 +158,16 @@ class TSetup : public classlib::TWinControl {
   void SetBannerBitmap(const classlib::TBitmap& Value);
   classlib::TBitmap& FooterBitmap();
   void SetFooterBitmap(const classlib::TBitmap& Value);
+  // The picture of the button panel behind the wizard's buttons.
+  classlib::TBitmap& ButtonPanelBitmap();
+  // The fixed sizes of the frame's layout: the welcome image, the button panel's height and the
+  // frame's height.
+  void SetFrameLayout(int WelcomeWidth, int WelcomeHeight, int ButtonPanelHeight, int FrameHeight);
+  // Draws Back, Next and Cancel in the wizard's button style.
+  void StyleButtons();
+  // Redraws Next and Cancel (each disabled and enabled again, the keyboard focus kept), then
+  // styles the buttons: after the form paints, the buttons show over it.
+  void RedrawButtons();
   bool ShowBanner() const { return showBanner_; }
   // Also shows or hides the banner panel.
   void SetShowBanner(bool Value);
