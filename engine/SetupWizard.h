@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,7 @@ class TImage;
 namespace engine {
 
 class TSetupUI;
+class TWizardHost;
 
 // Message-box kinds the engine shows at start-up.
 enum TSetupMessageKind : int { mkError, mkRestartPending };
@@ -99,8 +101,9 @@ struct TSetupProperties {
 
 // The engine is a control 520 by 400 pixels whose client area the wizard frame fills. Its parts
 // own their state: the package (TPackage), the script run (TScriptRun), and the wizard frame,
-// which shows the run's progress (TSetupProgress). The engine reaches the frame's controls only
-// in the files of this surface (SetupWizard*.cpp); the frame reaches the engine through it.
+// which shows the run's progress (TSetupProgress) and its page flow (TWizardFlow). The engine
+// reaches the frame only in the files of this surface (SetupWizard*.cpp), through the frame's
+// own operations, never its controls; the frame reaches the engine through TWizardHost.
 class TSetup : public classlib::TWinControl {
  public:
   explicit TSetup(classlib::TComponent* Owner);
@@ -340,6 +343,8 @@ class TSetup : public classlib::TWinControl {
   void StartRollback() { run_.StartRollback(); }
 
   // --- The frame's events (SetupWizardFrame.cpp) ---
+  // Gives the frame its host (this engine, through TWizardHost) and binds its events.
+  void ConnectFrame();
   // The Install page's step: the install run and its completion; Result is true on success.
   void DoInstall(TObject* Sender, bool& Result);
   // Fires OnGetDescription with the name of page PageIdx.
@@ -406,15 +411,15 @@ class TSetup : public classlib::TWinControl {
   std::string PageNameOf(int Idx) const;
   // The frame steps of Execute (SetupWizardFrame.cpp): the first sheet in front; the licence,
   // folder and style pages out of the page list; Next disabled; the install folder shown; the
-  // wizard started in the current mode.
+  // wizard started in the current mode; the silent run's walk through its pages.
   void ShowFirstSheet();
   void RemoveInstallingPages();
   void DisableNext();
   void SetTargetDir(const std::string& Dir);
   void StartWizard();
+  void WalkWizard();
 
   void ApplyDefaultInstallDir();
-  static void CopyPicture(classlib::TImage& Image, const classlib::TBitmap& Value);
   void UpdateProductLabel(const std::string& Caption);
   // Start-up checks of Execute; false with ResultCode set when the run is refused.
   bool StartupChecks();
@@ -422,6 +427,7 @@ class TSetup : public classlib::TWinControl {
   bool CheckInstallFolder();
   void ShowStartupText(TSetupMessageKind Kind, int TextId);
   void RefuseStart();
+  // The silent run: walks the wizard's pages, then waits for the run's end.
   void WaitForFinish();
   // The folder of the running program without a trailing backslash: the install folder
   // outside installing mode.
@@ -454,6 +460,8 @@ class TSetup : public classlib::TWinControl {
   TSetupEnvironment environment_;
   TMacroTable& macros_;
   TSetupUI* frame_ = nullptr;
+  // The frame's view of this engine.
+  std::unique_ptr<TWizardHost> frameHost_;
   // The frame, as the run reports its progress to it.
   TSetupProgress* progress_ = nullptr;
 
