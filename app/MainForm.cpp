@@ -4,7 +4,6 @@
 #include "app/ProductConstants.h"
 #include "app/components/ComponentRegistration.h"
 #include "app/components/StatusHooks.h"
-#include "app/components/SuiteScripts.h"
 #include "classlib/Forms.h"
 #include "devices/AES1610.h"
 #include "devices/AES1610PBA.h"
@@ -166,10 +165,10 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   setup->SetFrameLayout(185, 365, 48, 413);
   if (setup->SetupMode() == engine::smInstalling) SetCaption(kInstallCaption);
   if (setup->SetupMode() == engine::smUninstalling) SetCaption(kUninstallCaption);
+  // The 64-bit libraries are registered as files of the real system folder, which this 32-bit
+  // program reaches under WOW64 only with the redirection off: the engine turns it off for their
+  // copy and removal.
   RegisterSuiteComponents(*setup);
-  // The 64-bit libraries belong in the real system folder, which this 32-bit program reaches
-  // under WOW64 only with the redirection off: the engine turns it off for their copy and removal.
-  setup->IsNativeSystemFile = [](const std::string& FileName) { return IsSystem64File(FileName); };
   if (setup->SetupMode() == engine::smUninstalling) {
     HelpKeyword = "inst_un.htm";
     CreateFingerprintComponents();

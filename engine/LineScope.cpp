@@ -2,6 +2,8 @@
 // from the line as the program expands it, so that a note naming anything else is ignored.
 #include <windows.h>
 
+#include <variant>
+
 #include "engine/RunNotes.h"
 #include "engine/SetupWizard.h"
 #include "foundation/DebugLib.h"
@@ -15,6 +17,12 @@ constexpr char kCopiesLine[] = "999999";
 // The key of the shared-file counts, which a DLL line may create.
 constexpr char kSharedDllsKey[] =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+// A visitor of the overloads given.
+template <class... Overloads>
+struct TOverloaded : Overloads... {
+  using Overloads::operator()...;
+};
 
 // The index of a line's journal value name ("000003"); -1 for any other name.
 int LineIndex(const std::string& name) {
@@ -36,41 +44,35 @@ TNoteScope TSetup::LineScope(std::string_view Version, const std::string& Line) 
   }
   const int index = LineIndex(Line);
   if (index < 0 || static_cast<std::size_t>(index) >= ScriptLines().size()) return scope;
-  const TScriptLine line =
-      ParseScriptLine(ScriptLines()[static_cast<std::size_t>(index)], setupMode_ == smUpgrading);
+  // The line as the package table read it, in the mode of the run.
+  const TScriptAction& action = Package().Action(static_cast<std::size_t>(index));
+  if (!action.Runs(setupMode_ == smUpgrading)) return scope;
   auto item = [](const std::string& text, int i) { return foundation::GetItem(i, text, ','); };
-  switch (line.Command) {
-    case scCPY:
-    case scDLL: {
-      const TCopyItems items = CopyLineItems(line.Args);
-      const std::string dest = ExpandMacros(items.Dest);
-      scope.Names.push_back(foundation::FileNamePart(ExpandMacros(items.Source)));
-      scope.Names.push_back(foundation::FileNamePart(dest));
-      scope.Paths.push_back(dest);
-      if (line.Command == scDLL) scope.Keys.push_back(kSharedDllsKey);
-      break;
-    }
-    case scREG:
-      // The key with its root name, as the line writes it.
-      scope.Keys.push_back(item(ExpandMacros(line.Args), 1));
-      break;
-    case scSCT: {
-      const std::string text = ExpandMacros(line.Args);
-      const std::string link = ChangeFileExt(item(text, 1) + "\\" + item(text, 2), ".lnk");
-      scope.Folders.push_back(item(text, 1));
-      scope.Names.push_back(foundation::FileNamePart(link));
-      scope.Paths.push_back(link);
-      break;
-    }
-    case scDIR: {
-      const std::string folder = ExpandMacros(item(line.Args, 1));
-      scope.Paths.push_back(folder);
-      scope.Trees.push_back(folder);
-      break;
-    }
-    default:
-      break;
-  }
+  std::visit(TOverloaded{[&](const TCopyAction& copy) {
+                           const std::string dest = ExpandMacros(copy.Dest);
+                           scope.Names.push_back(foundation::FileNamePart(ExpandMacros(copy.Source)));
+                           scope.Names.push_back(foundation::FileNamePart(dest));
+                           scope.Paths.push_back(dest);
+                           if (copy.Shared) scope.Keys.push_back(kSharedDllsKey);
+                         },
+                         [&](const TRegistryAction& registry) {
+                           // The key with its root name, as the line writes it.
+                           if (registry.Op == TRegistryOp::Write)
+                             scope.Keys.push_back(item(ExpandMacros(registry.Text), 1));
+                         },
+                         [&](const TShortcutAction& shortcut) {
+                           const TShortcutItems link = ShortcutItems(ExpandMacros(shortcut.Text));
+                           scope.Folders.push_back(link.Folder);
+                           scope.Names.push_back(foundation::FileNamePart(link.LinkPath()));
+                           scope.Paths.push_back(link.LinkPath());
+                         },
+                         [&](const TFolderAction& folder) {
+                           const std::string path = ExpandMacros(folder.Folder);
+                           scope.Paths.push_back(path);
+                           scope.Trees.push_back(path);
+                         },
+                         [](const auto&) {}},
+             action.Action);
   return scope;
 }
 

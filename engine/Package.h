@@ -24,8 +24,8 @@ class TPackage {
 
   // Registers a component's script lines and package files (see TPackageTable).
   bool RegisterComponent(const std::vector<std::string>& Lines, const std::vector<std::string>& FileNames,
-                         const std::vector<std::int32_t>& Sizes) {
-    return table_.RegisterComponent(Lines, FileNames, Sizes);
+                         const std::vector<std::int32_t>& Sizes, const std::vector<std::string>& NativeFiles = {}) {
+    return table_.RegisterComponent(Lines, FileNames, Sizes, NativeFiles);
   }
   const TPackageTable& Table() const { return table_; }
 

@@ -1,5 +1,6 @@
 #include "engine/PackageTable.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "foundation/StrLib.h"
@@ -7,7 +8,8 @@
 namespace engine {
 
 bool TPackageTable::RegisterComponent(const std::vector<std::string>& Lines, const std::vector<std::string>& FileNames,
-                                      const std::vector<std::int32_t>& Sizes) {
+                                      const std::vector<std::int32_t>& Sizes,
+                                      const std::vector<std::string>& NativeFiles) {
   if (Sizes.size() < FileNames.size()) return false;
   // Offsets are signed 32-bit positions in the package data file.
   std::uint64_t total = total_;
@@ -20,9 +22,13 @@ bool TPackageTable::RegisterComponent(const std::vector<std::string>& Lines, con
     names_.push_back(FileNames[i]);
     offsets_.push_back(static_cast<std::int32_t>(total_));
     sizes_.push_back(Sizes[i]);
+    native_.push_back(std::any_of(NativeFiles.begin(), NativeFiles.end(), [&](const std::string& name) {
+      return foundation::SameTextAscii(name, FileNames[i]);
+    }));
     total_ += static_cast<std::uint32_t>(Sizes[i]);
   }
   lines_.insert(lines_.end(), Lines.begin(), Lines.end());
+  for (const std::string& line : Lines) actions_.push_back(InterpretScriptLine(line));
   return true;
 }
 

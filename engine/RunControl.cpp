@@ -3,8 +3,6 @@
 // script run itself is TScriptRun.
 #include <windows.h>
 
-#include <algorithm>
-
 #include "classlib/Application.h"
 #include "foundation/Exception.h"
 #include "engine/EngineTexts.h"
@@ -213,7 +211,7 @@ TRunNotes TSetup::LineNotes(const std::string& Line) {
                    [this](const std::string& note, const std::string& text) { LogIgnoredNote(note, text); });
 }
 
-void TSetup::ExecuteLine(const std::string& Line) {
+bool TSetup::ExecuteLine() {
   TRunNotes notes = LineNotes();
   bool restartNeeded = false;
   neverReplaced_ = notes.TakeBack(restartNeeded);
@@ -222,8 +220,9 @@ void TSetup::ExecuteLine(const std::string& Line) {
     std::vector<std::string>& list;
     ~TForget() { list.clear(); }
   } forget{neverReplaced_};
-  ExecuteCommand(Line);
+  if (ExecuteAction(Package().Action(static_cast<std::size_t>(CmdID()))).Ended) return false;
   if (setupMode_ == smUninstalling) notes.RemoveCreated();
+  return true;
 }
 
 void TSetup::RollbackBegins(bool LineFailed) {
@@ -235,11 +234,6 @@ void TSetup::RollbackBegins(bool LineFailed) {
   notes.TakeBack(restartNeeded);
   if (restartNeeded) SetReboot(true);
   notes.RemoveCreated();
-}
-
-bool TSetup::NeverReplaced(const std::string& Dest) const {
-  return std::any_of(neverReplaced_.begin(), neverReplaced_.end(),
-                     [&](const std::string& d) { return lstrcmpiA(d.c_str(), Dest.c_str()) == 0; });
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 
 #include "engine/Journal.h"
 #include "engine/ScriptText.h"
-#include "engine/SetupWizard.h"
+#include "engine/commands/Commands.h"
 #include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 #include "foundation/StrLib.h"
@@ -238,17 +238,9 @@ void TRunNotes::NoteFolders(const std::string& Folder) {
 
 void TRunNotes::NoteKeys(HKEY Root, const std::string& RootName, const std::string& Path) {
   std::vector<std::string> missing;
-  std::string prefix;
-  for (std::size_t start = 0; start < Path.size();) {
-    std::size_t end = Path.find('\\', start);
-    if (end == std::string::npos) end = Path.size();
-    if (end > start) {
-      if (!prefix.empty()) prefix += '\\';
-      prefix.append(Path, start, end - start);
-      // Once one level is missing, every level below it is too.
-      if (!missing.empty() || !foundation::RegKeyExists(Root, prefix)) missing.push_back(RootName + "\\" + prefix);
-    }
-    start = end + 1;
+  for (const std::string& level : KeyPathLevels(Path)) {
+    // Once one level is missing, every level below it is too.
+    if (!missing.empty() || !foundation::RegKeyExists(Root, level)) missing.push_back(RootName + "\\" + level);
   }
   AddCreated("keys", missing);
 }
@@ -351,7 +343,7 @@ void TRunNotes::RemoveCreated() {
   for (const std::string& folder : folders) RemoveDirectoryA(folder.c_str());  // only an empty one goes
   for (std::string key : keys) {
     HKEY root = nullptr;
-    if (TSetup::SplitRegRoot(key, root) && foundation::RegKeyIsEmpty(root, key)) RegDeleteKeyA(root, key.c_str());
+    if (SplitRegRoot(key, root) && foundation::RegKeyIsEmpty(root, key)) RegDeleteKeyA(root, key.c_str());
   }
   journal::WriteList(created_, Name("folders"), {});
   journal::WriteList(created_, Name("keys"), {});

@@ -1,33 +1,19 @@
-// The script language of TSetup: macros, one line's interpretation and dispatch, the failure
-// report and the script log.
+// The script language of TSetup: macros, one line's interpretation and its dispatch to the
+// script commands (engine/commands/) with the line's context, the failure report and the
+// script log.
 #include <string>
+#include <utility>
 
 #include "foundation/Exception.h"
 #include "engine/EngineTexts.h"
 #include "engine/ShellFolder.h"
 #include "engine/SetupWizard.h"
+#include "engine/commands/Commands.h"
 #include "foundation/DebugLib.h"
 #include "foundation/PatternList.h"
 #include "resources/TextIds.h"
 
 namespace engine {
-
-// Handlers by command index; ERR and unknown commands never do anything.
-const std::array<TSetup::TCommandHandler, kScriptCommandCount> TSetup::kCommandHandlers = {
-    &TSetup::CopyHandler,      // scCPY
-    &TSetup::RunHandler,       // scRUN
-    &TSetup::CopyHandler,      // scDLL
-    &TSetup::RegistryHandler,  // scREG
-    &TSetup::RunHandler,       // scXRN
-    &TSetup::RegistryHandler,  // scXRK
-    &TSetup::RegistryHandler,  // scXRV
-    &TSetup::ServiceHandler,   // scSVC
-    &TSetup::StatusHandler,    // scSTS
-    &TSetup::FolderHandler,    // scDIR
-    &TSetup::ShortcutHandler,  // scSCT
-    nullptr,                   // scERR
-    nullptr,                   // scNone
-};
 
 bool TSetup::SetMacro(const std::string& Name, const std::string& Value) {
   const int code = macros_.Add(Name, Value);
@@ -62,34 +48,76 @@ void TSetup::SetBuiltInMacros() {
 
 std::string TSetup::ScriptLogPath() { return GetInstallDir() + "Log.txt"; }
 
-void TSetup::ExecuteCommand(const std::string& Line) {
+TStepResult TSetup::ExecuteCommand(const std::string& Line) { return ExecuteAction(InterpretScriptLine(Line)); }
+
+TStepResult TSetup::ExecuteAction(const TScriptAction& Action) {
   if (logLevel_ >= llLines) {
     // Set for every line: a changed install folder moves the log.
     foundation::SetDebugFileName(ScriptLogPath());
-    foundation::WriteDebugStr(Line);
+    foundation::WriteDebugStr(Action.Line);
   }
-  TScriptLine line = ParseScriptLine(Line, setupMode_ == smUpgrading);
-  if (line.TooShort || line.PrefixSkip) return;
+  const TScriptLine line = Action.In(setupMode_ == smUpgrading);
+  if (line.TooShort || line.PrefixSkip) return {};
   if (line.HasPrefix) {
-    if (!foundation::MatchesPatternList(installedVersion_, line.PrefixPatterns, false)) return;
+    if (!foundation::MatchesPatternList(installedVersion_, line.PrefixPatterns, false)) return {};
     // Undoing an upgrade line runs it in the partner mode; mode 4 has none.
     const int mode = RollbackState() != rsNone ? PartnerMode(line.PrefixMode) : line.PrefixMode;
-    if (SetupModeName(mode).empty()) return;
+    if (SetupModeName(mode).empty()) return {};
     SetMode(mode);
   }
-  if (!ConditionHolds(line, environment_.Version)) return;
+  if (!ConditionHolds(line, environment_.Version)) return {};
   ResultCode = rcInProgress;
-  const TCommandHandler handler = kCommandHandlers[static_cast<std::size_t>(line.Command)];
-  if (handler != nullptr) (this->*handler)(line.Command, line.Args, Line);
+  TLineContext context = LineContext(line.Command, Action.Action);
+  context.Line = Action.Line;
+  TStepResult result = RunCommand(context);
+  // A failure was reported with its code already; a code the line leaves otherwise is set here.
+  if (result.Code != rcInProgress) ResultCode = result.Code;
+  return result;
 }
 
-void TSetup::RaiseError(int Code, const std::string& CommandText) {
+TLineContext TSetup::LineContext(int Command, TCommandAction Action) {
+  TLineContext line(macros_, package_, *progress_);
+  line.Command = Command;
+  line.CmdID = CmdID();
+  line.Line = CurrentLine();
+  line.Action = std::move(Action);
+  line.Mode = setupMode_;
+  line.Force = force_;
+  line.Rollback = RollbackState();
+  line.Compressed = compressed_;
+  line.SystemDir = environment_.SystemDir;
+  line.TempDir = tempDir_;
+  line.Product = productName_;
+  line.Version = productVersion_;
+  line.LineKey = LineJournalKey();
+  line.Scope = LineScope(productVersion_, JournalValueName(CmdID()));
+  line.OnIgnoredNote = [this](const std::string& Note, const std::string& Text) { LogIgnoredNote(Note, Text); };
+  line.NeverReplaced = neverReplaced_;
+  line.Events = {this, &OnAfterDelete, &OnAfterCopy, &OnBeforeCopy, &OnAfterRun, &OnBeforeRun, &OnGetStatus};
+  line.ReportFailure = [this](int Code, const std::string& Text) { ReportFailure(Code, Text); };
+  line.ShowCode = [this](int Code) { return std::exchange(ResultCode, Code); };
+  line.LogDetail = [this](int Command, const std::string& Text) {
+    if (logLevel_ != llDetails) return;
+    foundation::SetDebugFileName(ScriptLogPath());
+    foundation::WriteDebugStr("iCmd = " + std::to_string(Command) + ", SetupMode = " + std::to_string(setupMode_) +
+                              ", Cmd = " + Text);
+  };
+  line.RestartNeeded = [this] { SetReboot(true); };
+  line.Ask = environment_.AskYesNoCancel;
+  return line;
+}
+
+void TSetup::ReportFailure(int Code, const std::string& CommandText) {
   if (logLevel_ >= llLines) {
     foundation::SetDebugFileName(ScriptLogPath());
     foundation::WriteDebugStr("ErrorEvent: " + std::to_string(Code) + "-" + CommandText);
   }
   ResultCode = Code;
   if (OnError) OnError(this, CmdID(), setupMode_, Code);
+}
+
+void TSetup::RaiseError(int Code, const std::string& CommandText) {
+  ReportFailure(Code, CommandText);
   if (!force_) throw foundation::EAbort();
 }
 
@@ -98,20 +126,12 @@ std::string TSetup::CurrentLine() const {
   return ScriptLines()[static_cast<std::size_t>(CmdID())];
 }
 
-void TSetup::LogDetail(int Command, const std::string& Text) {
-  if (logLevel_ != llDetails) return;
-  foundation::SetDebugFileName(ScriptLogPath());
-  foundation::WriteDebugStr("iCmd = " + std::to_string(Command) + ", SetupMode = " + std::to_string(setupMode_) +
-                            ", Cmd = " + Text);
+bool TSetup::RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD ShowWindow) {
+  return engine::RunProgram(LineContext(), CmdLine, Wait, Seconds, ShowWindow) != TProgramRun::NotStarted;
 }
 
-void TSetup::StatusHandler(int Command, std::string& Args, const std::string&) {
-  std::string status = ExpandMacros(Args);
-  if (OnGetStatus) {
-    LogDetail(Command, status);
-    OnGetStatus(this, CmdID(), status);
-  }
-  if (!status.empty()) progress_->SetStatus(status);
+bool TSetup::RemoveFile(const std::string& Path, bool NativeSystemFolder) {
+  return engine::RemoveFile(LineContext(), Path, NativeSystemFolder);
 }
 
 }  // namespace engine

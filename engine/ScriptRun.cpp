@@ -42,9 +42,9 @@ bool TScriptRun::Run(const std::vector<std::string>& Lines, bool AutoRollback) {
     current_ = index;
     bool failed = false;
     try {
-      steps_.ExecuteLine(line);
+      failed = !steps_.ExecuteLine();
     } catch (...) {
-      failed = true;  // the line ended: RaiseError's abort, or an error of an event handler
+      failed = true;  // an error of an event handler, or RaiseError's abort from one
     }
     if (failed) {
       // Mode 4 has no partner mode to undo in.
@@ -80,7 +80,7 @@ void TScriptRun::RollbackAll(const std::vector<std::string>& Lines) {
     steps_.SetMode(PartnerMode(runMode));
     current_ = index;
     try {
-      steps_.ExecuteLine(Lines[static_cast<std::size_t>(index)]);
+      steps_.ExecuteLine();
     } catch (...) {
       // Best effort: a step that cannot be undone is logged by the command; the rest goes on.
     }

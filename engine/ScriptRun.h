@@ -16,8 +16,9 @@ class TScriptRun {
  public:
   // What the run asks of its component.
   struct TSteps {
-    // Interprets one raw line (the current index already set); an exception ends it as failed.
-    std::function<void(const std::string& Line)> ExecuteLine;
+    // Runs the line at the current index (already set); false, or an exception, when a failed
+    // step ended it.
+    std::function<bool()> ExecuteLine;
     std::function<int()> Mode;
     // Changes the mode; while the run is on, the component leaves the journal where it is.
     std::function<void(int Mode)> SetMode;

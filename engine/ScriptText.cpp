@@ -120,6 +120,38 @@ bool TryStrToInt(std::string_view Text, int& Value) {
   return true;
 }
 
+std::vector<std::string> KeyPathLevels(std::string_view Path) {
+  std::vector<std::string> levels;
+  std::string prefix;
+  for (std::size_t start = 0; start < Path.size();) {
+    std::size_t end = Path.find('\\', start);
+    if (end == std::string_view::npos) end = Path.size();
+    if (end > start) {
+      if (!prefix.empty()) prefix += '\\';
+      prefix.append(Path.substr(start, end - start));
+      levels.push_back(prefix);
+    }
+    start = end + 1;
+  }
+  return levels;
+}
+
+TScriptAction InterpretScriptLine(std::string_view Line) {
+  const bool upgradeLine = !Line.empty() && Line[0] == '(';
+  TScriptAction action{std::string(Line), upgradeLine, ParseScriptLine(Line, upgradeLine), TNoAction{}};
+  const TScriptLine& parsed = action.Parsed;
+  if (!parsed.TooShort && !parsed.PrefixSkip && parsed.Command >= 0 && parsed.Command < scNone)
+    action.Action = kScriptCommands[static_cast<std::size_t>(parsed.Command)].Interpret(parsed.Args);
+  return action;
+}
+
+TScriptLine TScriptAction::In(bool Upgrading) const {
+  if (Parsed.TooShort || UpgradeLine == Upgrading) return Parsed;
+  TScriptLine skipped;
+  skipped.PrefixSkip = true;
+  return skipped;
+}
+
 TScriptLine ParseScriptLine(std::string_view Line, bool Upgrading) {
   TScriptLine out;
   if (Line.size() < 3) {
@@ -134,8 +166,8 @@ TScriptLine ParseScriptLine(std::string_view Line, bool Upgrading) {
   }
   if (out.PrefixSkip) return out;
 
-  for (std::size_t i = 0; i < kScriptCommandNames.size(); ++i) {
-    if (StartsWithNoCase(rest, kScriptCommandNames[i])) {
+  for (std::size_t i = 0; i < kScriptCommands.size(); ++i) {
+    if (StartsWithNoCase(rest, kScriptCommands[i].Name)) {
       out.Command = static_cast<int>(i);
       rest.remove_prefix(3);
       break;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ResultCodes.h"
+#include "engine/commands/CommandTable.h"
 #include "foundation/WinVersion.h"
 
 namespace engine {
@@ -50,15 +51,6 @@ std::vector<std::string> SplitCommandLine(std::string_view CommandLine);
 // not fit in 32 bits.
 bool TryStrToInt(std::string_view Text, int& Value);
 
-// The script commands in their table order; the index selects the handler.
-enum TScriptCommand : int {
-  scCPY, scRUN, scDLL, scREG, scXRN, scXRK, scXRV, scSVC, scSTS, scDIR, scSCT, scERR, scNone
-};
-inline constexpr int kScriptCommandCount = 13;  // including scNone
-// Command names in table order; entry scXRV repeats "XRN", so no line ever selects it.
-inline constexpr std::array<std::string_view, 12> kScriptCommandNames{
-    "CPY", "RUN", "DLL", "REG", "XRN", "XRK", "XRN", "SVC", "STS", "DIR", "SCT", "ERR"};
-
 // One script line taken apart. Nothing is expanded here.
 struct TScriptLine {
   bool TooShort = false;      // fewer than 3 characters: nothing runs
@@ -66,7 +58,7 @@ struct TScriptLine {
   bool HasPrefix = false;     // upgrading, with a well-formed prefix
   std::string PrefixPatterns; // the prefix's pattern list
   int PrefixMode = 0;         // the prefix's mode number (0..4 when PrefixSkip is false)
-  int Command = scNone;
+  int Command = scNone;      // index in kScriptCommands
   bool HasCondition = false;
   bool Negated = false;
   foundation::TWinVersionSet Versions;
@@ -75,6 +67,28 @@ struct TScriptLine {
 
 // Parses Line as it runs in a run that is (Upgrading) or is not in upgrade mode.
 TScriptLine ParseScriptLine(std::string_view Line, bool Upgrading);
+
+// One script line interpreted once, for a run in any mode: the raw line (as the journal records
+// it), its prefix, condition and command, and its command's typed action (TNoAction for a line
+// that does nothing).
+struct TScriptAction {
+  std::string Line;
+  // The line begins with "(", an upgrade prefix: it runs only in upgrade mode, and every other
+  // line only outside it.
+  bool UpgradeLine = false;
+  TScriptLine Parsed;  // as it runs in the mode it is for
+  TCommandAction Action;
+
+  // The line as a run that is (Upgrading) or is not in upgrade mode takes it: ParseScriptLine's
+  // result.
+  TScriptLine In(bool Upgrading) const;
+  // Neither too short nor skipped by the prefix rules in such a run (its condition aside).
+  bool Runs(bool Upgrading) const {
+    const TScriptLine line = In(Upgrading);
+    return !line.TooShort && !line.PrefixSkip;
+  }
+};
+TScriptAction InterpretScriptLine(std::string_view Line);
 
 // True when the line's Windows-version condition lets it run on Version.
 bool ConditionHolds(const TScriptLine& Line, foundation::TWin32Version Version);
@@ -102,6 +116,10 @@ struct TRegItems {
   std::string Value;
 };
 TRegItems RegLineItems(std::string_view Text);
+
+// The levels of a registry key path from the top ("a", "a\\b", "a\\b\\c" for "a\\b\\c"), empty
+// items left out: the keys a line makes, from the first level that is missing.
+std::vector<std::string> KeyPathLevels(std::string_view Path);
 
 // Path with the extension of its file name (from its last "." after the last "\" or ":")
 // replaced by Ext, or Ext appended when it has none.

@@ -24,7 +24,7 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
     : classlib::TWinControl(Owner),
       environment_(std::move(Environment)),
       macros_(Macros),
-      run_({[this](const std::string& Line) { ExecuteLine(Line); }, [this] { return setupMode_; },
+      run_({[this] { return ExecuteLine(); }, [this] { return setupMode_; },
             [this](int Mode) { SetMode(Mode); }, [this](int Mode) { return JournalKeyOf(Mode); },
             [this](bool LineFailed) { RollbackBegins(LineFailed); }}) {
   SetBounds(0, 0, 520, 400);

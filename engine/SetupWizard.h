@@ -1,8 +1,9 @@
 // TSetup: the installer engine as one component, with the published surface of properties,
 // events and operations. It hosts the wizard frame, holds the product's settings, reads the
 // command-line switches and runs the registered install scripts through its parts: the package
-// (Package.h), the script run (ScriptRun.h), the script language and commands, the install run,
-// and the progress the frame shows (SetupProgress.h).
+// (Package.h), the script run (ScriptRun.h), the script language, the script commands
+// (commands/, each line's handler run with the line's context), the install run, and the
+// progress the frame shows (SetupProgress.h).
 #pragma once
 #ifdef _WIN32
 #include <windows.h>
@@ -25,6 +26,7 @@
 #include "engine/ScriptText.h"
 #include "engine/SetupProgress.h"
 #include "engine/SetupTypes.h"
+#include "engine/commands/LineContext.h"
 #include "foundation/WinVersion.h"
 
 namespace classlib {
@@ -248,10 +250,11 @@ class TSetup : public classlib::TWinControl {
   const TSetupUI& Frame() const { return *frame_; }
   TMacroTable& Macros() { return macros_; }
 
-  // Registers a component's script lines and package files (see TPackageTable).
+  // Registers a component's script lines and package files, with those of its files that belong
+  // in the 64-bit system folder (see TPackageTable).
   bool RegisterComponent(const std::vector<std::string>& Lines, const std::vector<std::string>& FileNames,
-                         const std::vector<std::int32_t>& Sizes) {
-    return package_.RegisterComponent(Lines, FileNames, Sizes);
+                         const std::vector<std::int32_t>& Sizes, const std::vector<std::string>& NativeFiles = {}) {
+    return package_.RegisterComponent(Lines, FileNames, Sizes, NativeFiles);
   }
   // The package file table and the script line table.
   const TPackageTable& Package() const { return package_.Table(); }
@@ -271,59 +274,42 @@ class TSetup : public classlib::TWinControl {
   bool SetMacro(const std::string& Name, const std::string& Value);
   // Line with every per-mode group and then every macro replaced.
   std::string ExpandMacros(const std::string& Line) const;
-  // Interprets one raw script line (CmdID already set). A failing step ends the line with
-  // foundation::EAbort unless forced.
-  void ExecuteCommand(const std::string& Line);
-  // Reports a failed step: log, ResultCode, OnError; then, unless forced, ends the line.
+  // Interprets one raw script line (CmdID already set) and runs it (ExecuteAction).
+  TStepResult ExecuteCommand(const std::string& Line);
+  // Runs a script line read into its action: its prefix and condition, then its command's
+  // handler. The step result says whether a failed step ended the line (never when forced); a
+  // skipped line gives an empty result and leaves ResultCode as it was.
+  TStepResult ExecuteAction(const TScriptAction& Action);
+  // Reports a failed step: log, ResultCode, OnError; then, unless forced, ends the line with
+  // foundation::EAbort. For the event handlers, which a command calls in the middle of a step.
   void RaiseError(int Code, const std::string& CommandText);
   // The raw script line being executed (at CmdID); empty when there is none.
   std::string CurrentLine() const;
-  // Writes a detail line ("iCmd = ...") at log level 2.
-  void LogDetail(int Command, const std::string& Text);
   // The path of the script log: the install folder followed directly by "Log.txt".
   std::string ScriptLogPath();
 
   // --- Package files and the loader (PackageFiles.cpp) ---
   // Reserves the package buffer and starts the loader thread on the package data file.
   void StartLoader() { package_.StartLoader(dataFile_, environment_.ProgramDirW); }
-  // Index of Name in the package file table (ignoring the case of A-Z); -1 when absent.
-  int IndexOfFile(const std::string& Name) const { return package_.Table().IndexOfFile(Name); }
   // Waits, dispatching messages, until Count bytes are loaded; false when the loader failed,
   // ended short of Count, or never started.
   bool WaitForData(std::uint32_t Count) { return package_.WaitForData(Count); }
-  // The loaded package bytes of file Index (valid once WaitForData covered them).
-  std::span<const std::byte> PackageFileData(int Index) const { return package_.FileData(Index); }
-  // Writes Data to Dest through a new temporary file named after Temp; see WritePackageFile.
-  // NativeSystemFolder: Dest lies in the 64-bit system folder (see IsNativeSystemFile).
-  // Notes: where the temporary file, the folders made and a move left to the restart are noted
-  // (see TRunNotes); unset, the notes of the line being executed.
+  // Writes Data to Dest through a new temporary file named after Temp, as a copy line does
+  // (engine::WriteBufferToFile). Notes: unset, the notes of the line being executed.
   bool WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
                          const std::string& Temp, bool NativeSystemFolder = false,
                          TOwnershipNotes* Notes = nullptr);
-  // True for a package file (by its name) that belongs in the 64-bit system folder, which a 32-bit
-  // process under WOW64 reaches only with file-system redirection off: a copy line places such a
-  // file, and removes it when uninstalling or rolling back, with the redirection off for that one
-  // operation and on again at once. Unset: no such file.
-  std::function<bool(const std::string& FileName)> IsNativeSystemFile;
-  // Positive to replace Dest by NewFile, negative to keep Dest, 0 to fail the copy.
-  int ConfirmOverwrite(const std::string& NewFile, const std::string& Dest);
-  const TLoadFileThread* Loader() const { return package_.Loader(); }
 
-  // --- Script commands (Commands.cpp) ---
-  // Starts CmdLine (program path quoted when it has blanks; a program without a path is taken
-  // from the system folder); waits up to Seconds (below 1: until it ends) when Wait. False only
-  // when the program cannot be started.
+  // --- Operations of the script commands (engine/commands/) ---
+  // Starts CmdLine as a RUN line does (engine::RunProgram), ResultCode rcRunWaiting while it
+  // waits; false only when the program cannot be started.
   bool RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD ShowWindow);
-  // Adds Delta to the shared-file counter of Path and returns the new count (see Commands.cpp).
-  int UpdateSharedDllCount(const std::string& Path, int Delta);
-  // Takes the registry root name off Path; false (Root 0) when Path begins with none.
-  static bool SplitRegRoot(std::string& Path, HKEY& Root);
-  bool ApplyRegEntry(HKEY Root, const std::string& Text);
-  bool ApplyService(const std::string& Text);
-  bool ApplyShortcut(const std::string& Text);
-  // Deletes Path, or moves it aside into the temporary folder and deletes it at the restart.
-  // NativeSystemFolder: Path lies in the 64-bit system folder (see IsNativeSystemFile).
+  // Deletes Path, or leaves its deletion to the restart, as an uninstalling copy line does
+  // (engine::RemoveFile).
   bool RemoveFile(const std::string& Path, bool NativeSystemFolder = false);
+  // The context of a line of Command with its Action: the line at CmdID, the run's state and
+  // the engine's services (see TLineContext).
+  TLineContext LineContext(int Command = scNone, TCommandAction Action = {});
 
   // --- Run control (RunControl.cpp) ---
   // Starts the run: the windows (see CreateWindows), start-up checks, the wizard's first page;
@@ -371,29 +357,8 @@ class TSetup : public classlib::TWinControl {
   void Loaded() override;
 
  private:
-  // One command handler: the command's index, its argument text (unexpanded) and the raw line.
-  using TCommandHandler = void (TSetup::*)(int Command, std::string& Args, const std::string& Line);
-  static const std::array<TCommandHandler, kScriptCommandCount> kCommandHandlers;
-
-  // Command handlers (each in the file of its commands).
-  void StatusHandler(int Command, std::string& Args, const std::string& Line);
-  void CopyHandler(int Command, std::string& Args, const std::string& Line);
-  void RunHandler(int Command, std::string& Args, const std::string& Line);
-  void RegistryHandler(int Command, std::string& Args, const std::string& Line);
-  void ServiceHandler(int Command, std::string& Args, const std::string& Line);
-  void FolderHandler(int Command, std::string& Args, const std::string& Line);
-  void ShortcutHandler(int Command, std::string& Args, const std::string& Line);
-  // Counts an installed shared file once per line, also when the line runs again after an
-  // interruption between its count and its journal value.
-  void CountInstalledDll(const std::string& Dest);
-  // Takes one from the count of a shared file being removed and gives the count left; in an
-  // uninstallation once per line, also when the line runs again after an interruption between
-  // its count and its journal value.
-  int UncountRemovedDll(const std::string& Dest);
-  // The copy handler's uninstalling and installing branches.
-  void UninstallCopy(int Command, int File, const std::string& Dest, bool Native);
-  void InstallCopy(int Command, int File, const std::string& Dest, const std::string& Temp, const std::string& Line,
-                   bool Native);
+  // A failed step: the script log's error line, ResultCode and OnError.
+  void ReportFailure(int Code, const std::string& CommandText);
 
   // Install run steps (InstallRun.cpp): the run in the mode's direction, and the part of its
   // completion that needs no wizard control.
@@ -449,13 +414,11 @@ class TSetup : public classlib::TWinControl {
   // A line of the script run: what an earlier attempt of it left is taken back first (and, when
   // the line is undone now, the operations its forward run left to the restart); undone, it also
   // removes the empty keys and folders it had created.
-  void ExecuteLine(const std::string& Line);
+  // The line at CmdID, as the package table read it; false when a failed step ended it.
+  bool ExecuteLine();
   // A rollback begins: it asks for no restart unless one of its own steps must wait for it; a
   // failing line that started it leaves nothing of its own behind.
   void RollbackBegins(bool LineFailed);
-  // True when the line being undone never replaced Dest: its copy still waited for the restart,
-  // and taking that back left Dest as it was before the run.
-  bool NeverReplaced(const std::string& Dest) const;
 
   TSetupEnvironment environment_;
   TMacroTable& macros_;
@@ -498,7 +461,7 @@ class TSetup : public classlib::TWinControl {
   std::string nameSuffix_;
   // Set by SignalFinish; the silent wait ends only on it.
   bool finishSignalled_ = false;
-  // The destinations that the line being executed never replaced (see NeverReplaced).
+  // The destinations that the line being executed never replaced (see TRunNotes::TakeBack).
   std::vector<std::string> neverReplaced_;
 };
 

@@ -14,7 +14,7 @@ bool RegisterComponentUnit(engine::TSetup& Setup, const TComponentUnit& Unit) {
   // A refused name is one an earlier unit set, with the same value: the refusal loses nothing.
   for (const TUnitMacro& macro : Unit.Macros) Setup.SetMacro(std::string(macro.Name), UnitMacroValue(macro));
   const TComponentTables tables = ComponentTables(Unit);
-  return Setup.RegisterComponent(tables.Lines, tables.FileNames, tables.Sizes);
+  return Setup.RegisterComponent(tables.Lines, tables.FileNames, tables.Sizes, tables.NativeFiles);
 }
 
 std::string UnitMacroValue(const TUnitMacro& Macro) {

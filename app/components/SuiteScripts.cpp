@@ -1,6 +1,7 @@
 #include "app/components/SuiteScripts.h"
 
-#include "foundation/StrLib.h"
+#include <variant>
+
 #include "engine/ScriptText.h"
 #include "foundation/StrLib.h"
 #include "resources/TextIds.h"
@@ -359,10 +360,10 @@ std::vector<TSuiteFile> SuitePackageFiles() {
 bool IsSystem64File(std::string_view FileName) {
   for (const TComponentUnit* unit : SuiteComponents())
     for (std::string_view line : unit->Lines) {
-      const engine::TScriptLine parsed = engine::ParseScriptLine(line, false);
-      if (parsed.Command != engine::scCPY && parsed.Command != engine::scDLL) continue;
-      if (foundation::SameTextAscii(foundation::GetItem(1, parsed.Args, ' '), FileName) &&
-          foundation::DeleteItem(1, parsed.Args, ' ').starts_with("{System64}\\"))
+      const engine::TScriptAction action = engine::InterpretScriptLine(line);
+      if (!action.Runs(false)) continue;
+      const auto* copy = std::get_if<engine::TCopyAction>(&action.Action);
+      if (copy && foundation::SameTextAscii(copy->Source, FileName) && copy->Dest.starts_with("{System64}\\"))
         return true;
     }
   return false;
@@ -374,6 +375,7 @@ TComponentTables ComponentTables(const TComponentUnit& Unit) {
   for (const TSuiteFile& file : Unit.Files) {
     tables.FileNames.emplace_back(file.Name);
     tables.Sizes.push_back(file.Size);
+    if (IsSystem64File(file.Name)) tables.NativeFiles.emplace_back(file.Name);
   }
   return tables;
 }

@@ -76,6 +76,7 @@ struct TComponentTables {
   std::vector<std::string> Lines;
   std::vector<std::string> FileNames;
   std::vector<std::int32_t> Sizes;
+  std::vector<std::string> NativeFiles;  // the files that go to the 64-bit system folder
 };
 TComponentTables ComponentTables(const TComponentUnit& Unit);
 

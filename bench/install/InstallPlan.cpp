@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <variant>
 
-#include "foundation/StrLib.h"
 #include "foundation/StrLib.h"
 
 namespace bench {
@@ -55,11 +55,6 @@ bool SplitRoot(const std::string& Text, std::string& Root, std::string& Rest) {
   return true;
 }
 
-int IntOr(const std::string& Text, int Fallback) {
-  int value;
-  return engine::TryStrToInt(Text, value) ? value : Fallback;
-}
-
 std::string Lower(std::string Text) {
   for (char& c : Text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -96,22 +91,14 @@ class TMadeTracker {
   }
 
   void Keys(int Line, const std::string& Root, const std::string& Path) {
-    std::string prefix;
     bool missing = false;
-    for (std::size_t start = 0; start < Path.size();) {
-      std::size_t end = Path.find('\\', start);
-      if (end == std::string::npos) end = Path.size();
-      if (end > start) {
-        if (!prefix.empty()) prefix += '\\';
-        prefix.append(Path, start, end - start);
-        const std::string id = Lower(Root + "\\" + prefix);
-        if (missing || (!made_.count(id) && !facts_.KeyExisted(Root, prefix))) {
-          missing = true;
-          made_.insert(id);
-          lines_[Line].Keys.emplace_back(Root, prefix);
-        }
+    for (const std::string& level : engine::KeyPathLevels(Path)) {
+      const std::string id = Lower(Root + "\\" + level);
+      if (missing || (!made_.count(id) && !facts_.KeyExisted(Root, level))) {
+        missing = true;
+        made_.insert(id);
+        lines_[Line].Keys.emplace_back(Root, level);
       }
-      start = end + 1;
     }
   }
 
@@ -137,36 +124,14 @@ class TPlanBuilder {
 
   std::vector<TPlanOp> Take() { return std::move(plan_); }
 
-  // One script line as the engine runs it in this builder's mode; Index is its place in the
-  // whole script. Made, when given, learns what an installing line makes.
+  // One script line as the engine reads and runs it in this builder's mode; Index is its place
+  // in the whole script. Made, when given, learns what an installing line makes.
   void Line(int Index, std::string_view Text, TMadeTracker* Made = nullptr) {
-    const TScriptLine line = engine::ParseScriptLine(Text, false);
-    if (line.TooShort || line.PrefixSkip || !engine::ConditionHolds(line, facts_.Version)) return;
-    line_ = std::string(Text);
+    const engine::TScriptAction action = engine::InterpretScriptLine(Text);
+    if (!action.Runs(false) || !engine::ConditionHolds(action.Parsed, facts_.Version)) return;
+    line_ = action.Line;
     const std::size_t first = plan_.size();
-    switch (line.Command) {
-      case engine::scCPY:
-      case engine::scDLL:
-        Copy(line.Command, Text, line.Args);
-        break;
-      case engine::scREG:
-        Registry(Expand(line.Args));
-        break;
-      case engine::scDIR:
-        Folder(line.Args);
-        break;
-      case engine::scSCT:
-        Shortcut(Expand(line.Args));
-        break;
-      case engine::scRUN:
-        Program(Expand(line.Args));
-        break;
-      case engine::scSTS:
-        Status(Expand(line.Args));
-        break;
-      default:
-        break;  // the suite's scripts use no other command
-    }
+    std::visit([this](const auto& Action) { Act(Action); }, action.Action);
     if (Made) {
       for (std::size_t i = first; i < plan_.size(); ++i) Note(Index, plan_[i], *Made);
     }
@@ -230,15 +195,16 @@ class TPlanBuilder {
     return facts_.Expand(engine::ExpandModeGroups(Text, mode_));
   }
 
-  void Copy(int Command, std::string_view Text, const std::string& Args) {
-    const engine::TCopyItems items = engine::CopyLineItems(Args);
-    const TPackageFile* file = FindFile(layout_, Expand(items.Source));
+  // What each command's action does to the system; the suite's scripts use no service line, no
+  // registry deletion and no ERR line.
+  void Act(const engine::TCopyAction& Copy) {
+    const TPackageFile* file = FindFile(layout_, Expand(Copy.Source));
     if (!file) return;
-    const std::string dest = Expand(items.Dest);
+    const std::string dest = Expand(Copy.Dest);
     // The 64-bit system folder: redirection off around the file's placement under WOW64.
-    const bool native = facts_.Wow64 && Text.find("{System64}") != std::string_view::npos;
+    const bool native = facts_.Wow64 && app::IsSystem64File(file->Name);
     if (!Installing()) {
-      Add(Command == engine::scDLL ? TOpKind::DeleteShared : TOpKind::Delete, dest).Native = native;
+      Add(Copy.Shared ? TOpKind::DeleteShared : TOpKind::Delete, dest).Native = native;
       return;
     }
     TPlanOp& op = Add(TOpKind::Write, dest);
@@ -246,12 +212,13 @@ class TPlanBuilder {
     op.Offset = file->Offset;
     op.Size = file->Size;
     op.Native = native;
-    if (Command == engine::scDLL) Add(TOpKind::SharedAdd, dest);
+    if (Copy.Shared) Add(TOpKind::SharedAdd, dest);
   }
 
-  void Registry(const std::string& Text) {
+  void Act(const engine::TRegistryAction& Registry) {
+    if (Registry.Op != engine::TRegistryOp::Write) return;
     std::string root, rest;
-    if (!SplitRoot(Text, root, rest)) return;
+    if (!SplitRoot(Expand(Registry.Text), root, rest)) return;
     const engine::TRegItems items = engine::RegLineItems(rest);
     if (items.KeyOnly) {
       RegValue(Installing() ? TOpKind::RegKey : TOpKind::RegDeleteKey, root, items.Key, {});
@@ -267,50 +234,54 @@ class TPlanBuilder {
     }
   }
 
-  void Folder(const std::string& Args) {
-    const std::string folder = Expand(foundation::GetItem(1, Args, ','));
+  void Act(const engine::TFolderAction& Folder) {
+    const std::string folder = Expand(Folder.Folder);
     if (Installing()) {
       Add(TOpKind::MakeDir, folder);
       return;
     }
-    Add(TOpKind::RemoveDir, folder).Files = foundation::GetItem(2, Args, ',') == "F";
+    Add(TOpKind::RemoveDir, folder).Files = Folder.Flag == "F";
   }
 
-  void Shortcut(const std::string& Text) {
-    auto item = [&](int i) { return foundation::GetItem(i, Text, ','); };
+  void Act(const engine::TShortcutAction& Shortcut) {
+    const engine::TShortcutItems items = engine::ShortcutItems(Expand(Shortcut.Text));
     if (!Installing()) {
-      Add(TOpKind::Delete, engine::ChangeFileExt(item(1) + "\\" + item(2), ".lnk"));
+      Add(TOpKind::Delete, items.LinkPath());
       return;
     }
-    TPlanOp& op = Add(TOpKind::Link, item(1));
-    op.Name = item(2);
-    op.Data = item(3);
-    op.Args = item(4);
-    op.Work = item(5);
-    op.Icon = item(6);
-    op.IconIndex = IntOr(item(7), 0);
+    TPlanOp& op = Add(TOpKind::Link, items.Folder);
+    op.Name = items.Name;
+    op.Data = items.Target;
+    op.Args = items.Args;
+    op.Work = items.WorkSource;
+    op.Icon = items.IconFile;
+    op.IconIndex = items.IconIndex;
   }
 
-  void Program(const std::string& Text) {
-    const std::string cmd = foundation::GetItem(1, Text, ',');
-    if (cmd.empty()) return;
+  void Act(const engine::TRunAction& Run) {
+    const engine::TRunItems items = engine::RunItems(Expand(Run.Text));
+    if (items.CmdLine.empty()) return;
     TPlanOp& op = Add(TOpKind::Run);
-    op.Data = engine::WithProgramInSystemFolder(cmd, facts_.SystemDir);
-    op.Wait = IntOr(foundation::GetItem(2, Text, ','), 10);
-    op.Show = IntOr(foundation::GetItem(3, Text, ','), 0);
+    op.Data = engine::WithProgramInSystemFolder(items.CmdLine, facts_.SystemDir);
+    op.Wait = items.Seconds;
+    op.Show = items.ShowWindow;
   }
+
+  void Act(const engine::TServiceAction&) {}
+  void Act(const engine::TNoAction&) {}
 
   // What the main form's status hooks do with the system at a status line.
-  void Status(const std::string& Status) {
+  void Act(const engine::TStatusAction& StatusLine) {
+    const std::string status = Expand(StatusLine.Text);
     const std::string installDir = facts_.InstallDir;
-    if (Status == kCompPtcStatus) {
+    if (status == kCompPtcStatus) {
       const bool vista = facts_.Version == foundation::wvWinVista || facts_.Version == foundation::wvWinVista64;
       if (Installing() && !vista) return;
       TPlanOp& op = Add(TOpKind::ShellRun, facts_.SystemDir + "\\regsvr32.exe");
       op.Args = "\"" + installDir + "\\CompPtc.dll\" /s" + (Installing() ? "" : " /u");
       // The unregistration must be done before the script deletes the library.
       op.Wait = Installing() ? 0 : 30;
-    } else if (Status == kVovSysStatus) {
+    } else if (status == kVovSysStatus) {
       const std::string target = installDir + "\\CustomRes.dll";
       if (Installing())
         Add(TOpKind::CopyNew, target).Source = facts_.ProgramDir + "\\CustomRes.dll";

@@ -89,6 +89,17 @@ bool Above(HWND Upper, HWND Lower) {
   return false;
 }
 
+// Puts Window in the foreground above Covered, as a user's click on it would, and checks that it
+// stays there (a few seconds at most).
+bool Cover(HWND Window, HWND Covered) {
+  for (int i = 0; i < 100; ++i) {
+    SetForegroundWindow(Window);
+    if (GetForegroundWindow() == Window && Above(Window, Covered)) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
 // Waits (a few seconds at most) until Front is the foreground window and above Other.
 bool ComesToTheFront(HWND Front, HWND Other) {
   for (int i = 0; i < 100; ++i) {
@@ -123,10 +134,12 @@ TEST(SuiteRefusals, ASecondSetupBringsTheFirstToTheFrontAndEndsWithZero) {
     const std::vector<HWND> windows = programrun::WindowsOf(process.dwProcessId, kWindowClass);
     if (windows.empty()) return;
     first = windows.front();
-    // The user has gone on to another program, whose window now covers the wizard.
+    // The user has gone on to another program, whose window now covers the wizard. Once the
+    // wizard has shown itself whole: a wizard still coming up on a loaded machine takes the
+    // foreground back when its own activation arrives.
+    WaitForInputIdle(process.hProcess, 10000);
     TOtherWindow other;
-    SetForegroundWindow(other.Handle());
-    covered = ComesToTheFront(other.Handle(), first);
+    covered = Cover(other.Handle(), first);
     programrun::TRunOptions bounded;
     bounded.BoundMs = 20000;
     second = RunSetup(program, "", bounded);

@@ -1,4 +1,5 @@
-// A TSetup over a small package in a scratch folder, for the script command tests.
+// A TSetup over a small package in a scratch folder, for the tests of lines run by the engine
+// (the run notes, the commands wired to the engine), with the helpers the command tests share.
 #pragma once
 #include <windows.h>
 
@@ -7,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "LineFixture.h"
 #include "classlib/ComCtrls.h"
 #include "engine/SetupWizard.h"
-#include "foundation/Exception.h"
 #include "tests/support/SetupTestSupport.h"
-#include "tools/PackageBuilder.h"
 
 namespace commandtest {
 
@@ -67,12 +67,6 @@ inline std::string UnixToDos(const char* Variable) {
   return path;
 }
 
-// The package: each file's name and content, in package order.
-struct PackageFile {
-  std::string Name;
-  std::string Content;
-};
-
 class CommandFixture {
  public:
   explicit CommandFixture(const std::string& name) : dir(name) {}
@@ -82,20 +76,7 @@ class CommandFixture {
   // file only in the table, not in the package (a package of the wrong size).
   void Make(const std::vector<PackageFile>& files, const std::vector<std::string>& lines,
             std::vector<std::string> args = {}, bool compress = false, int sizeDelta = 0) {
-    CreateDirectoryA(dir.File("pkg").c_str(), nullptr);
-    std::vector<tools::TPackageEntry> table;
-    for (const auto& f : files) {
-      WriteText(dir.File("pkg\\" + f.Name), f.Content);
-      table.push_back({f.Name, std::nullopt});
-    }
-    auto layout = tools::WritePackage(dir.File("pkg"), table, dir.File("Setup.bin"), compress);
-    std::vector<std::string> names;
-    std::vector<std::int32_t> sizes;
-    for (const auto& [n, s] : layout.Files) {
-      names.push_back(n);
-      sizes.push_back(static_cast<std::int32_t>(s));
-    }
-    if (!sizes.empty()) sizes[0] += sizeDelta;
+    const TestPackage written = WriteTestPackage(dir, files, compress, sizeDelta);
     engine::TSetupEnvironment env = setuptest::MakeEnvironment(std::move(args), nullptr, dir.Path());
     env.AskYesNoCancel = [this](const std::string& text, const std::string& caption) {
       questions.push_back(caption + "|" + text);
@@ -105,18 +86,18 @@ class CommandFixture {
     setup->SetCompressed(compress);
     setup->Frame().pgb->SetMax(1 << 30);
     setup->SetDataFile("Setup.bin");
-    setup->RegisterComponent(lines, names, sizes);
+    setup->RegisterComponent(lines, written.Names, written.Sizes);
     setup->StartLoader();
   }
 
-  // Runs one script line; 0 when it did not end with a failure, else the ResultCode it ended with.
+  // Runs one script line; 0 when it did not end with a failure, else the code it ended with,
+  // which is the ResultCode then.
   int Exec(const std::string& line) {
-    try {
-      setup->ExecuteCommand(line);
-      return 0;
-    } catch (const foundation::EAbort&) {
-      return setup->ResultCode;
-    }
+    const engine::TStepResult result = setup->ExecuteCommand(line);
+    if (!result.Ended) return 0;
+    EXPECT_EQ(setup->ResultCode, result.Code);
+    EXPECT_EQ(result.Message, line);
+    return result.Code;
   }
 
   std::string Path(const std::string& name) const { return dir.File(name); }

@@ -20,75 +20,72 @@ using engine::smUpgrading;
 
 constexpr const char* kShared = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
-// Upgrading runs only lines with an upgrade prefix: this one matches every installed version.
-std::string InMode(int mode, const std::string& line) { return mode == smUpgrading ? "(*:2)" + line : line; }
-
 std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
-class Commands : public ::testing::Test, public CommandFixture {
+class Commands : public ::testing::Test, public LineFixture {
  protected:
-  Commands() : CommandFixture(TestName()) {}
+  Commands() : LineFixture(TestName()) {}
 };
 
 // ---- Copy ----
 
 TEST_F(Commands, CopyInstallsAndRemovesPackageFiles) {
-  Make({{"ATSC70PBA.dll", "pba"}, {"Tool.exe", "tool bytes"}}, {});
+  Make({{"ATSC70PBA.dll", "pba"}, {"Tool.exe", "tool bytes"}});
   std::string dest = Path("Program Files\\x.exe");
   // The source compares ignoring case; only the first blank ends it.
   EXPECT_EQ(Exec("CPY:tool.EXE " + dest + " \t"), 0);
   EXPECT_EQ(ReadText(dest), "tool bytes");
-  EXPECT_EQ(setup->Frame().pgb->Position(), 10);
+  EXPECT_EQ(progress.Position, 10);
   EXPECT_EQ(Exec("CPY:atsc70pba.dll " + Path("pba.dll")), 0);
   EXPECT_EQ(ReadText(Path("pba.dll")), "pba");
-  EXPECT_EQ(setup->Frame().Status(), "Copying file: " + Path("pba.dll") + "...");
+  EXPECT_EQ(progress.Status, "Copying file: " + Path("pba.dll") + "...");
 
   EXPECT_EQ(Exec("CPY:none.dll " + Path("none.dll")), -100);
   EXPECT_FALSE(Exists(Path("none.dll")));
 
-  setup->SetMode(smUninstalling);
+  Mode = smUninstalling;
   EXPECT_EQ(Exec("CPY:Tool.exe " + dest), 0);
   EXPECT_FALSE(Exists(dest));
-  EXPECT_EQ(setup->Frame().Status(), "Deleting file: " + dest + "...");
-  EXPECT_EQ(setup->Frame().pgb->Position(), 13 + 10);
+  EXPECT_EQ(progress.Status, "Deleting file: " + dest + "...");
+  EXPECT_EQ(progress.Position, 13 + 10);
 }
 
 // Forced ("/f"): an unregistered source is reported and the line goes on: nothing is copied,
 // and uninstalling still removes the destination without moving the progress bar.
 TEST_F(Commands, ForcedCopyOfAnUnregisteredSource) {
-  Make({{"a.dll", "aaa"}}, {}, {"/f"});
-  std::vector<int> errors;
-  setup->OnError = [&](foundation::TObject*, int, int, int code) { errors.push_back(code); };
+  Force = true;
+  Make({{"a.dll", "aaa"}});
   EXPECT_EQ(Exec("CPY:none.dll " + Path("none.dll")), 0);
-  EXPECT_EQ(errors, std::vector<int>{-100});
+  EXPECT_EQ(failures, std::vector<std::string>{"-100-CPY:none.dll " + Path("none.dll")});
+  EXPECT_EQ(ResultCode, -100);  // the code of the failed step stays
   EXPECT_FALSE(Exists(Path("none.dll")));
   WriteText(Path("none.dll"), "left over");
-  setup->SetMode(smUninstalling);
+  Mode = smUninstalling;
   EXPECT_EQ(Exec("CPY:none.dll " + Path("none.dll")), 0);
   EXPECT_FALSE(Exists(Path("none.dll")));
-  EXPECT_EQ(setup->Frame().pgb->Position(), 0);
+  EXPECT_EQ(progress.Position, 0);
 }
 
 TEST_F(Commands, CompressedPackageFilesAreInflated) {
   std::string content(4000, 'c');
-  Make({{"big.txt", content}}, {}, {}, true);
-  ASSERT_LT(setup->Package().Size(0), 4000);
+  Make({{"big.txt", content}}, true);
+  ASSERT_LT(package.Table().Size(0), 4000);
   EXPECT_EQ(Exec("CPY:big.txt " + Path("big.txt")), 0);
   EXPECT_EQ(ReadText(Path("big.txt")), content);
-  EXPECT_EQ(setup->Frame().pgb->Position(), 4000);
+  EXPECT_EQ(progress.Position, 4000);
 }
 
 // A package of the wrong size fails every copy line while installing, upgrading or repairing,
 // so the run can roll back; uninstalling needs no package.
 TEST_F(Commands, LoaderFailureFailsCopyLines) {
-  Make({{"a.dll", "aaaa"}}, {}, {}, false, 1);
+  Make({{"a.dll", "aaaa"}}, false, 1);
   for (int mode : {smInstalling, smUpgrading, smRepairing}) {
-    setup->SetMode(mode);
-    EXPECT_EQ(Exec(InMode(mode, "CPY:a.dll " + Path("a.dll"))), -100) << mode;
+    Mode = mode;
+    EXPECT_EQ(Exec("CPY:a.dll " + Path("a.dll")), -100) << mode;
     EXPECT_FALSE(Exists(Path("a.dll")));
   }
   WriteText(Path("a.dll"), "old");
-  setup->SetMode(smUninstalling);
+  Mode = smUninstalling;
   EXPECT_EQ(Exec("CPY:a.dll " + Path("a.dll")), 0);
   EXPECT_FALSE(Exists(Path("a.dll")));
 }
@@ -114,10 +111,11 @@ TEST_F(Commands, DllLinesCountSharedFiles) {
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(std::to_string(s.Mode) + (s.Forced ? " forced" : "") + " from " + std::to_string(s.CountBefore));
-    CommandFixture f(TestName() + "-step");
-    f.Make({{"s.dll", "shared"}}, {}, s.Forced ? std::vector<std::string>{"/f"} : std::vector<std::string>{});
-    f.setup->SetProductName("Dll" + std::to_string(&s - steps));  // a journal of its own
-    f.setup->SetMode(s.Mode);
+    LineFixture f(TestName() + "-step");
+    f.Force = s.Forced;
+    f.Make({{"s.dll", "shared"}});
+    f.Product = "Dll" + std::to_string(&s - steps);  // a journal of its own
+    f.Mode = s.Mode;
     std::string dest = f.Path("s.dll");
     if (s.Mode != smInstalling || s.CountBefore != -999) WriteText(dest, "present");
     HKEY key;
@@ -128,7 +126,7 @@ TEST_F(Commands, DllLinesCountSharedFiles) {
       RegSetValueExA(key, dest.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), sizeof(v));
     }
     RegCloseKey(key);
-    EXPECT_EQ(f.Exec(InMode(s.Mode, "DLL:s.dll " + dest)), 0);
+    EXPECT_EQ(f.Exec("DLL:s.dll " + dest), 0);
     EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), s.CountAfter);
     EXPECT_EQ(Exists(dest), s.FileAfter);
   }
@@ -139,9 +137,9 @@ TEST_F(Commands, DllLinesCountSharedFiles) {
 TEST_F(Commands, DllLineRunAgainAfterAnInterruptionCountsOnce) {
   const std::string dest = Path("again.dll");
   auto runOnce = [&] {
-    CommandFixture f(TestName() + "-run");
-    f.Make({{"s.dll", "shared"}}, {});
-    f.setup->SetProductName("DllAgain");
+    LineFixture f(TestName() + "-run");
+    f.Make({{"s.dll", "shared"}});
+    f.Product = "DllAgain";
     EXPECT_EQ(f.Exec("DLL:s.dll " + dest), 0);
   };
   runOnce();
@@ -153,9 +151,9 @@ TEST_F(Commands, DllLineRunAgainAfterAnInterruptionCountsOnce) {
   ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kShared, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), 0);
   RegDeleteValueA(key, dest.c_str());
   RegCloseKey(key);
-  CommandFixture f(TestName() + "-note");
-  f.Make({{"s.dll", "shared"}}, {});
-  f.setup->SetProductName("DllAgain");
+  LineFixture f(TestName() + "-note");
+  f.Make({{"s.dll", "shared"}});
+  f.Product = "DllAgain";
   EXPECT_EQ(f.Exec("DLL:s.dll " + dest), 0);
   EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, kShared, dest), 1);
 }
@@ -172,10 +170,10 @@ TEST_F(Commands, DllLineRemovedAgainAfterAnInterruptionUncountsOnce) {
     RegCloseKey(key);
   };
   auto runOnce = [&](const char* product) {
-    CommandFixture f(TestName() + "-run");
-    f.Make({{"s.dll", "shared"}}, {});
-    f.setup->SetProductName(product);
-    f.setup->SetMode(smUninstalling);
+    LineFixture f(TestName() + "-run");
+    f.Make({{"s.dll", "shared"}});
+    f.Product = product;
+    f.Mode = smUninstalling;
     EXPECT_EQ(f.Exec("DLL:s.dll " + dest), 0);
   };
   WriteText(dest, "present");
@@ -200,12 +198,12 @@ TEST_F(Commands, DllLineRemovedAgainAfterAnInterruptionUncountsOnce) {
 
 // A destination in use is replaced at the next restart; the engine asks for one.
 TEST_F(Commands, LockedDestinationIsReplacedAtRestart) {
-  Make({{"a.dll", "new"}}, {});
+  Make({{"a.dll", "new"}});
   WriteText(Path("a.dll"), "old");
   HANDLE lock = CreateFileA(Path("a.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(Exec("CPY:a.dll " + Path("a.dll")), 0);
   CloseHandle(lock);
-  EXPECT_TRUE(setup->Reboot());
+  EXPECT_TRUE(Reboot);
   EXPECT_EQ(ReadText(Path("a.dll")), "old");
   ASSERT_TRUE(Restart());
   EXPECT_EQ(ReadText(Path("a.dll")), "new");
@@ -235,10 +233,10 @@ TEST_F(Commands, OverwriteQuestionGuardsNewerFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    CommandFixture f(TestName() + "-case");
+    LineFixture f(TestName() + "-case");
     f.answer = c.Answer;
-    f.Make({{"v.dll", c.Package}}, {});
-    f.setup->SetProductName("Product");
+    f.Make({{"v.dll", c.Package}});
+    f.Product = "Product";
     const std::string dest = f.Path("v.dll");
     WriteText(dest, c.Installed);
     EXPECT_EQ(f.Exec("CPY:v.dll " + dest), c.Result);
@@ -256,7 +254,7 @@ TEST_F(Commands, OverwriteQuestionGuardsNewerFiles) {
 TEST_F(Commands, DestinationHeldByARunningProgram) {
   const std::string child = UnixToDos("RUN_CHILD");
   if (child.empty()) GTEST_SKIP() << "RUN_CHILD not set";
-  Make({{"a.dll", "new"}}, {});
+  Make({{"a.dll", "new"}});
   const std::string dest = Path("held.dll");
   WriteText(dest, "old");
   const std::string ready = Path("held.ready");
@@ -266,28 +264,22 @@ TEST_F(Commands, DestinationHeldByARunningProgram) {
   for (int i = 0; i < 300 && !Exists(ready); ++i) Sleep(100);
   ASSERT_TRUE(Exists(ready)) << "the program never held " << dest;
   EXPECT_EQ(Exec("CPY:a.dll " + dest), 0);
-  EXPECT_TRUE(setup->Reboot());
+  EXPECT_TRUE(Reboot);
   DeleteFileA(ready.c_str());
   std::string after;
   for (int i = 0; i < 300 && (after = ReadText(dest)).empty(); ++i) Sleep(100);  // until the program ends
   EXPECT_EQ(after, "old");
 }
 
-// Under WOW64 a file marked for the 64-bit system folder lands there, with redirection off only
-// while it is placed; an unmarked one lands in the 32-bit folder, and redirection is on again. The
-// uninstallation removes each from where it was placed.
+// Under WOW64 a file registered for the 64-bit system folder lands there, with redirection off
+// only while it is placed; an unmarked one lands in the 32-bit folder, and redirection is on
+// again. The uninstallation removes each from where it was placed.
 TEST_F(Commands, NativeSystemFileBypassesRedirectionForOneFile) {
   if (!foundation::IsWow64()) GTEST_SKIP() << "not under WOW64";
-  Make({{"n64.dll", "native"}, {"n32.dll", "wow"}}, {});
+  Make({{"n64.dll", "native"}, {"n32.dll", "wow"}}, false, 0, {"N64.DLL"});
   const std::string system = foundation::GetSystemDir();
-  std::vector<std::string> asked;
-  setup->IsNativeSystemFile = [&](const std::string& name) {
-    asked.push_back(name);
-    return name == "n64.dll";
-  };
   EXPECT_EQ(Exec("CPY:n64.dll " + system + "\\n64.dll"), 0);
   EXPECT_EQ(Exec("CPY:n32.dll " + system + "\\n32.dll"), 0);
-  EXPECT_EQ(asked, (std::vector<std::string>{"n64.dll", "n32.dll"}));
   // Redirected (as it is again after each copy): the 32-bit folder.
   EXPECT_FALSE(Exists(system + "\\n64.dll"));
   EXPECT_EQ(ReadText(system + "\\n32.dll"), "wow");
@@ -296,7 +288,7 @@ TEST_F(Commands, NativeSystemFileBypassesRedirectionForOneFile) {
     EXPECT_EQ(ReadText(system + "\\n64.dll"), "native");
     EXPECT_FALSE(Exists(system + "\\n32.dll"));
   }
-  setup->SetMode(smUninstalling);
+  Mode = smUninstalling;
   EXPECT_EQ(Exec("CPY:n64.dll " + system + "\\n64.dll"), 0);
   EXPECT_EQ(Exec("CPY:n32.dll " + system + "\\n32.dll"), 0);
   EXPECT_FALSE(Exists(system + "\\n32.dll"));
@@ -311,9 +303,9 @@ std::string RunChild() { return UnixToDos("RUN_CHILD"); }
 TEST_F(Commands, RunStartsProgramsAndWaits) {
   const std::string child = RunChild();
   if (child.empty()) GTEST_SKIP() << "RUN_CHILD not set";
-  Make({}, {});
+  Make({});
   std::vector<int> codes;
-  setup->OnAfterRun = [&](foundation::TObject*, int, const std::string&, int code) { codes.push_back(code); };
+  OnAfterRun = [&](foundation::TObject*, int, const std::string&, int code) { codes.push_back(code); };
   struct Case {
     std::string Args;
     std::vector<int> Codes;
@@ -330,7 +322,7 @@ TEST_F(Commands, RunStartsProgramsAndWaits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
     codes.clear();
-    setup->ResultCode = 42;
+    ResultCode = 42;
     std::string args = c.Args;
     if (const std::size_t plus = args.find('+'); plus != std::string::npos) {
       const std::size_t end = args.find(' ', plus);
@@ -341,7 +333,7 @@ TEST_F(Commands, RunStartsProgramsAndWaits) {
     EXPECT_EQ(codes, c.Codes);
     // A wait that saw the program end leaves the result code as it was.
     if (!c.Codes.empty() && c.Codes[0] != 259) {
-      EXPECT_EQ(setup->ResultCode, -103);
+      EXPECT_EQ(ResultCode, -103);
     }
   }
   EXPECT_EQ(Exec("RUN:C:\\no\\such.exe"), -101);
@@ -353,14 +345,14 @@ TEST_F(Commands, RunStartsProgramsAndWaits) {
 TEST_F(Commands, ProgramsWithoutPathComeFromTheSystemFolder) {
   const std::string child = RunChild();
   if (child.empty()) GTEST_SKIP() << "RUN_CHILD not set";
-  Make({}, {});
+  Make({});
   ASSERT_TRUE(CopyFileA(child.c_str(), Path("planted.exe").c_str(), FALSE));
   char cwd[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, cwd);
   SetCurrentDirectoryA(dir.Path().c_str());
   int planted = Exec("RUN:planted.exe exit 9");
   std::vector<int> codes;
-  setup->OnAfterRun = [&](foundation::TObject*, int, const std::string&, int code) { codes.push_back(code); };
+  OnAfterRun = [&](foundation::TObject*, int, const std::string&, int code) { codes.push_back(code); };
   int cmd = Exec("RUN:cmd.exe /c exit 6");
   SetCurrentDirectoryA(cwd);
   EXPECT_EQ(planted, -101);
@@ -391,7 +383,7 @@ bool KeyExists(HKEY root, const std::string& key) {
 }
 
 TEST_F(Commands, RegistryLinesInBothModes) {
-  Make({}, {});
+  Make({});
   const std::string k = "Software\\CommandsTest";
   const std::string K = "HKEY_CURRENT_USER\\" + k;
   EXPECT_EQ(Exec("REG:" + K + "\\Sub\\Deeper"), 0);
@@ -411,7 +403,7 @@ TEST_F(Commands, RegistryLinesInBothModes) {
   }
   EXPECT_EQ(Exec("REG:"), 0);
 
-  setup->SetMode(smUninstalling);
+  Mode = smUninstalling;
   EXPECT_EQ(Exec("REG:" + K + ",M,3,one"), 0);
   EXPECT_EQ(ReadString(HKEY_CURRENT_USER, k, "M"), "two|");
   EXPECT_EQ(Exec("REG:" + K + ",D,2,12"), 0);
@@ -423,7 +415,7 @@ TEST_F(Commands, RegistryLinesInBothModes) {
 }
 
 TEST_F(Commands, RegistryKeyAndValueDeletion) {
-  Make({}, {});
+  Make({});
   const std::string k = "Software\\CommandsDelete";
   HKEY key;
   RegCreateKeyExA(HKEY_CURRENT_USER, (k + "\\Child").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
@@ -432,7 +424,7 @@ TEST_F(Commands, RegistryKeyAndValueDeletion) {
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, k));
   // Gone already: nothing to do, and no failure when the line runs again or is undone.
   EXPECT_EQ(Exec("XRK:HKEY_CURRENT_USER\\" + k), 0);
-  setup->SetMode(smUninstalling);
+  Mode = smUninstalling;
   EXPECT_EQ(Exec("XRK:HKEY_CURRENT_USER\\" + k), 0);
   EXPECT_EQ(Exec("XRK:HKEY_CURRENT_USER"), -110);  // the root itself is never deleted
 }
@@ -440,7 +432,7 @@ TEST_F(Commands, RegistryKeyAndValueDeletion) {
 // ---- Service ----
 
 TEST_F(Commands, ServiceLinesCreateAndDeleteServices) {
-  Make({}, {});
+  Make({});
   const std::string line = "SVC:CmdTestSvc,Command Test,16,3,1,C:\\windows\\system32\\svc.exe,,0";
   int created = Exec(line);
   SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
@@ -452,9 +444,9 @@ TEST_F(Commands, ServiceLinesCreateAndDeleteServices) {
   };
   EXPECT_EQ(created, 0);
   EXPECT_TRUE(exists());
-  setup->SetMode(smRepairing);
+  Mode = smRepairing;
   EXPECT_EQ(Exec("SVC:Other,Other,16,3,1,x.exe,,0"), 0);  // repairing touches no service
-  setup->SetMode(smUninstalling);
+  Mode = smUninstalling;
   EXPECT_EQ(Exec(line), 0);
   EXPECT_FALSE(exists());
   EXPECT_EQ(Exec(line), -105);
@@ -465,32 +457,32 @@ TEST_F(Commands, ServiceLinesCreateAndDeleteServices) {
 // ---- Folder ----
 
 TEST_F(Commands, FolderLinesMakeAndRemoveFolders) {
-  Make({}, {});
+  Make({});
   const std::string help = Path("Help\\Deep");
   EXPECT_EQ(Exec("DIR:" + help), 0);
   EXPECT_TRUE(Exists(help));
   WriteText(help + "\\a.chm", "x");
   WriteText(help + "\\b.chm", "x");
-  setup->SetMode(smUninstalling);
+  Mode = smUninstalling;
   // Without "F" the folder keeps its files and is removed at the restart.
   EXPECT_EQ(Exec("DIR:" + help), 0);
   EXPECT_TRUE(Exists(help + "\\a.chm"));
-  EXPECT_TRUE(setup->Reboot());
-  setup->SetReboot(false);
+  EXPECT_TRUE(Reboot);
+  Reboot = false;
   std::vector<std::string> deleted;
-  setup->OnAfterDelete = [&](foundation::TObject*, int, const std::string& name, bool folder) {
+  OnAfterDelete = [&](foundation::TObject*, int, const std::string& name, bool folder) {
     if (folder) deleted.push_back(name);
   };
   EXPECT_EQ(Exec("DIR:" + help + ",F"), 0);
   EXPECT_FALSE(Exists(help));
-  EXPECT_FALSE(setup->Reboot());
+  EXPECT_FALSE(Reboot);
   EXPECT_EQ(deleted, std::vector<std::string>{help});
 }
 
 // ---- Shortcut ----
 
 TEST_F(Commands, ShortcutLinesWriteAndRemoveLinks) {
-  Make({}, {});
+  Make({});
   const std::string folder = Path("Menu");
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
   EXPECT_EQ(Exec("SCT:" + folder + ",Help 1.2,C:\\A\\B\\tool.exe,/x,C:\\A\\B,C:\\A\\icons.dll,3"), 0);
@@ -517,7 +509,7 @@ TEST_F(Commands, ShortcutLinesWriteAndRemoveLinks) {
   // A link that cannot be saved (its folder is missing) fails the line.
   EXPECT_EQ(Exec("SCT:" + Path("NoFolder") + ",X,C:\\x.exe,,,,0"), -111);
 
-  setup->SetMode(smUninstalling);
+  Mode = smUninstalling;
   EXPECT_EQ(Exec("SCT:" + folder + ",Help 1.2,C:\\A\\B\\tool.exe,/x,C:\\A\\B,C:\\A\\icons.dll,3"), 0);
   EXPECT_FALSE(Exists(link));
 }
@@ -527,25 +519,86 @@ TEST_F(Commands, ShortcutLinesWriteAndRemoveLinks) {
 // A file in use on the Windows drive is moved into the temporary folder at the restart and
 // deleted there right after; the restart ("wineboot -r") leaves neither.
 TEST_F(Commands, RemovingAFileInUseFinishesAtRestart) {
-  Make({}, {});
+  Make({});
   const std::string dest = Path("busy.dll");
   WriteText(dest, "x");
   HANDLE lock = CreateFileA(dest.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   std::vector<std::string> removed;
-  setup->OnAfterDelete = [&](foundation::TObject*, int, const std::string& name, bool) { removed.push_back(name); };
-  EXPECT_TRUE(setup->RemoveFile(dest));
+  OnAfterDelete = [&](foundation::TObject*, int, const std::string& name, bool) { removed.push_back(name); };
+  EXPECT_TRUE(engine::RemoveFile(Context(), dest));
   CloseHandle(lock);
   EXPECT_EQ(removed, std::vector<std::string>{dest});
-  EXPECT_TRUE(setup->Reboot());
+  EXPECT_TRUE(Reboot);
   EXPECT_TRUE(Exists(dest));
 
   ASSERT_TRUE(Restart());
   EXPECT_FALSE(Exists(dest));
   WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((setup->TempDir() + "busy.dll*").c_str(), &data);
+  HANDLE find = FindFirstFileA((TempDir + "busy.dll*").c_str(), &data);
   EXPECT_EQ(find, INVALID_HANDLE_VALUE) << data.cFileName;
   if (find != INVALID_HANDLE_VALUE) FindClose(find);
+}
+
+// ---- Detail lines ----
+
+// Each command writes its detail line at its own step with its table index: the expanded
+// destination, command line or key below the root; the service and shortcut lines their
+// unexpanded text; a status line only for its handler; a folder line none.
+TEST_F(Commands, DetailLinesNameTheCommandAndItsText) {
+  Make({{"a.dll", "aaa"}});
+  ASSERT_EQ(macros.Add("{Dir}", dir.Path()), engine::rcSuccess);
+  std::string shown;
+  OnGetStatus = [&](foundation::TObject*, int, std::string& status) { shown = status; };
+  ASSERT_TRUE(CreateDirectoryA(Path("Menu").c_str(), nullptr));
+  EXPECT_EQ(Exec("CPY:a.dll {Dir}\\a.dll"), 0);
+  EXPECT_EQ(Exec("RUN:,0"), 0);
+  EXPECT_EQ(Exec("REG:HKEY_CURRENT_USER\\Software\\CommandsDetail,V,1,{Dir}"), 0);
+  EXPECT_EQ(Exec("STS:[in {Dir};out]"), 0);
+  EXPECT_EQ(Exec("DIR:{Dir}\\Made"), 0);
+  EXPECT_EQ(Exec("SCT:{Dir}\\Menu,L,C:\\x.exe,,,,0"), 0);
+  EXPECT_EQ(details, (std::vector<std::string>{"0:" + Path("a.dll"), "1:",
+                                               "3:Software\\CommandsDetail,V,1," + dir.Path(), "8:in " + dir.Path(),
+                                               "10:{Dir}\\Menu,L,C:\\x.exe,,,,0"}));
+  EXPECT_EQ(shown, "in " + dir.Path());
+  EXPECT_TRUE(failures.empty());
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\CommandsDetail");
+}
+
+// ---- In the engine ----
+
+// The engine runs a line's command with its own frame, events and result code: the frame shows
+// the copy, a failure reaches OnError and ResultCode and ends the line, or, forced, does not;
+// a removal left to the restart sets the engine's restart flag.
+TEST(CommandsInTheEngine, LinesReportThroughTheEnginesFrameAndEvents) {
+  for (bool forced : {false, true}) {
+    SCOPED_TRACE(forced ? "forced" : "not forced");
+    CommandFixture f(TestName() + (forced ? "-forced" : ""));
+    f.Make({{"a.dll", "aaa"}}, {}, forced ? std::vector<std::string>{"/f"} : std::vector<std::string>{});
+    std::vector<int> errors;
+    f.setup->OnError = [&](foundation::TObject*, int, int, int code) { errors.push_back(code); };
+    EXPECT_EQ(f.Exec("CPY:a.dll " + f.Path("a.dll")), 0);
+    EXPECT_EQ(f.setup->ResultCode, -103);
+    EXPECT_EQ(f.setup->Frame().pgb->Position(), 3);
+    EXPECT_EQ(f.setup->Frame().Status(), "Copying file: " + f.Path("a.dll") + "...");
+    const std::string line = "CPY:none.dll " + f.Path("none.dll");
+    const engine::TStepResult result = f.setup->ExecuteCommand(line);
+    EXPECT_EQ(result.Code, -100);
+    EXPECT_EQ(result.Ended, !forced);
+    EXPECT_EQ(result.Message, line);
+    EXPECT_EQ(f.setup->ResultCode, -100);
+    EXPECT_EQ(errors, std::vector<int>{-100});
+    EXPECT_FALSE(f.setup->Reboot());
+    if (forced) continue;
+    // A file in use that the engine removes asks for the restart.
+    WriteText(f.Path("busy.dll"), "x");
+    HANDLE lock = CreateFileA(f.Path("busy.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_TRUE(f.setup->RemoveFile(f.Path("busy.dll")));
+    CloseHandle(lock);
+    EXPECT_TRUE(f.setup->Reboot());
+    ASSERT_TRUE(Restart());
+    EXPECT_FALSE(Exists(f.Path("busy.dll")));
+  }
 }
 
 }  // namespace

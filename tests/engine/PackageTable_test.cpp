@@ -25,6 +25,17 @@ TEST(PackageTable, FilesFollowEachOtherInRegistrationOrder) {
   EXPECT_EQ(table.IndexOfFile(""), -1);
 }
 
+// The files that belong in the 64-bit system folder are named at registration, ignoring letter
+// case; a name of no file of the component marks nothing.
+TEST(PackageTable, NativeSystemFilesAreMarkedAtRegistration) {
+  TPackageTable table;
+  ASSERT_TRUE(table.RegisterComponent({}, {"a64.dll", "a.dll"}, {1, 1}, {"A64.DLL", "other.dll"}));
+  ASSERT_TRUE(table.RegisterComponent({}, {"other.dll"}, {1}));
+  EXPECT_TRUE(table.NativeSystemFile(0));
+  EXPECT_FALSE(table.NativeSystemFile(1));
+  EXPECT_FALSE(table.NativeSystemFile(2));
+}
+
 // A refused registration adds neither files nor lines, and leaves the total as it was.
 TEST(PackageTable, RefusesBadRegistrationsWhole) {
   struct Case {

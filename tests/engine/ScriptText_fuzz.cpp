@@ -1,6 +1,7 @@
 // libFuzzer target for the script text rules: any input is parsed and expanded without fault,
-// expansion always ends and never grows a text without macros, and version comparison is
-// antisymmetric for non-empty versions.
+// the line read once for every mode is the line each mode parses, expansion always ends and
+// never grows a text without macros, and version comparison is antisymmetric for non-empty
+// versions.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,10 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int mode = data[0] % 6;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
+  const engine::TScriptAction once = engine::InterpretScriptLine(text);
   for (bool upgrading : {false, true}) {
     const engine::TScriptLine line = engine::ParseScriptLine(text, upgrading);
     if (!line.TooShort && !line.PrefixSkip && !text.ends_with(line.Args) && line.Command != engine::scNone)
       std::abort();  // the arguments are always the tail of the line
+    const engine::TScriptLine read = once.In(upgrading);
+    if (read.TooShort != line.TooShort || read.PrefixSkip != line.PrefixSkip) std::abort();
+    if (!line.TooShort && !line.PrefixSkip &&
+        (read.Command != line.Command || read.Args != line.Args || read.HasPrefix != line.HasPrefix ||
+         read.PrefixPatterns != line.PrefixPatterns || read.PrefixMode != line.PrefixMode))
+      std::abort();
   }
   if (engine::ExpandModeGroups(text, mode).size() > text.size()) std::abort();
 

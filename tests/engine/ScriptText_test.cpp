@@ -141,11 +141,49 @@ TEST(ScriptText, LineGrammarSelectsCommandConditionAndArguments) {
     const TScriptLine p = ParseScriptLine(c.line, c.upgrading);
     const bool runs = !p.TooShort && !p.PrefixSkip && ConditionHolds(p, c.windows);
     const std::string where = std::string(c.line) + (c.upgrading ? " (upgrading)" : "");
+    // The line read once for every mode is the line of this mode.
+    const TScriptAction once = InterpretScriptLine(c.line);
+    const TScriptLine q = once.In(c.upgrading);
+    EXPECT_EQ(q.TooShort, p.TooShort) << where;
+    EXPECT_EQ(q.PrefixSkip, p.PrefixSkip) << where;
+    EXPECT_EQ(once.Runs(c.upgrading), !p.TooShort && !p.PrefixSkip) << where;
+    if (!p.TooShort && !p.PrefixSkip) {
+      EXPECT_EQ(q.HasPrefix, p.HasPrefix) << where;
+      EXPECT_EQ(q.PrefixPatterns, p.PrefixPatterns) << where;
+      EXPECT_EQ(q.PrefixMode, p.PrefixMode) << where;
+      EXPECT_EQ(q.Command, p.Command) << where;
+      EXPECT_EQ(q.Args, p.Args) << where;
+      EXPECT_EQ(ConditionHolds(q, c.windows), ConditionHolds(p, c.windows)) << where;
+    }
     EXPECT_EQ(runs, c.runs) << where;
     if (!runs) continue;
     EXPECT_EQ(p.Command, c.command) << where;
     EXPECT_EQ(p.Args, c.args) << where;
   }
+}
+
+TEST(ScriptText, KeyPathLevelsRunFromTheTop) {
+  EXPECT_EQ(KeyPathLevels("SOFTWARE\\A\\B"), (std::vector<std::string>{"SOFTWARE", "SOFTWARE\\A", "SOFTWARE\\A\\B"}));
+  EXPECT_EQ(KeyPathLevels("\\A\\\\B\\"), (std::vector<std::string>{"A", "A\\B"}));
+  EXPECT_TRUE(KeyPathLevels("").empty());
+}
+
+// Every entry of the command table is selected by its name in any letter case, but the value
+// deletion, whose name the run entry before it takes; the numbers stay those the detail log
+// has always written.
+TEST(ScriptText, CommandTableNamesSelectTheirEntries) {
+  for (std::size_t i = 0; i < kScriptCommands.size(); ++i) {
+    const std::string name(kScriptCommands[i].Name);
+    std::string lower = name;
+    for (char& ch : lower) ch = static_cast<char>(ch - 'A' + 'a');
+    const int expected = static_cast<int>(i) == scXRV ? scXRN : static_cast<int>(i);
+    EXPECT_EQ(ParseScriptLine(name + ":x", false).Command, expected) << name;
+    EXPECT_EQ(ParseScriptLine(lower + ":x", false).Command, expected) << lower;
+  }
+  const int numbers[] = {scCPY, scRUN, scDLL, scREG, scXRN, scXRK, scXRV, scSVC, scSTS, scDIR, scSCT, scERR, scNone};
+  for (int i = 0; i < static_cast<int>(std::size(numbers)); ++i) EXPECT_EQ(numbers[i], i);
+  EXPECT_EQ(kScriptCommands[scERR].Handler, nullptr);
+  for (const auto& entry : kScriptCommands) EXPECT_NE(entry.Interpret, nullptr) << entry.Name;
 }
 
 TEST(ScriptText, UpgradePrefixGivesPatternsAndMode) {

@@ -82,6 +82,22 @@ TEST_F(ComponentRegistration, MacrosTakeTheirValuesFromTheirSources) {
 }
 
 // After the ten registrations 50 of the 64 slots are taken: 14 names more fit, then none.
+// The 64-bit libraries are registered as files of the 64-bit system folder, and only they: the
+// copies need no question to the program per file.
+TEST_F(ComponentRegistration, SixtyFourBitLibrariesAreFilesOfTheNativeSystemFolder) {
+  RegisterAll();
+  int native = 0;
+  for (std::size_t i = 0; i < setup_.Package().FileCount(); ++i) {
+    const std::string& name = setup_.Package().FileName(i);
+    EXPECT_EQ(setup_.Package().NativeSystemFile(i), app::IsSystem64File(name)) << name;
+    native += setup_.Package().NativeSystemFile(i) ? 1 : 0;
+  }
+  EXPECT_GT(native, 0);
+  const int skapi = setup_.Package().IndexOfFile("skx5kapi_64.dll");
+  ASSERT_GE(skapi, 0);
+  EXPECT_TRUE(setup_.Package().NativeSystemFile(static_cast<std::size_t>(skapi)));
+}
+
 TEST_F(ComponentRegistration, LeavesFourteenMacroSlots) {
   RegisterAll();
   for (int i = 0; i < 14; ++i) EXPECT_TRUE(setup_.SetMacro("{free" + std::to_string(i) + "}", "x")) << i;

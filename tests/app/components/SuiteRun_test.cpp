@@ -60,7 +60,6 @@ std::unique_ptr<TSetup> SuiteSetup(std::vector<std::string> Args, const std::str
     app::RunStatusHooks(*self, Status);
     Status.clear();
   };
-  setup->IsNativeSystemFile = [](const std::string& Name) { return app::IsSystem64File(Name); };
   return setup;
 }
 

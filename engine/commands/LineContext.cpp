@@ -1,0 +1,28 @@
+// The line context's failure report and the dispatch of a line to its command's handler.
+#include "engine/commands/LineContext.h"
+
+#include <algorithm>
+
+#include "engine/commands/Commands.h"
+
+namespace engine {
+
+TStepResult TLineContext::Fail(int Code) const {
+  if (ReportFailure) ReportFailure(Code, Line);
+  return {Code, Line, !Force};
+}
+
+bool TLineContext::NeverReplacedDest(const std::string& Dest) const {
+  return std::any_of(NeverReplaced.begin(), NeverReplaced.end(),
+                     [&](const std::string& d) { return lstrcmpiA(d.c_str(), Dest.c_str()) == 0; });
+}
+
+TStepResult RunCommand(TLineContext& Line) {
+  static const TCommands commands;
+  if (Line.Command < 0 || Line.Command >= scNone) return {};
+  const TCommandHandler handler = kScriptCommands[static_cast<std::size_t>(Line.Command)].Handler;
+  if (handler == nullptr) return {};
+  return (commands.*handler)(Line);
+}
+
+}  // namespace engine
