@@ -10,10 +10,8 @@
 #include "engine/EngineTexts.h"
 #include "engine/Journal.h"
 #include "engine/ResultCodes.h"
-#include "engine/wizard/SetupForm.h"
 #include "foundation/DebugLib.h"
 #include "foundation/RegLib.h"
-#include "foundation/WizardButtonStyle.h"
 
 namespace app {
 
@@ -164,11 +162,7 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   imgFooter->SetVisible(false);
   setup->SetButtonWidth(99);
   setup->SetButtonHeight(26);
-  engine::TSetupUI& frame = setup->Frame();
-  frame.WelcomeImg->SetWidth(185);
-  frame.WelcomeImg->SetHeight(365);
-  frame.pnBtns->SetHeight(48);
-  frame.SetHeight(413);
+  setup->SetFrameLayout(185, 365, 48, 413);
   if (setup->SetupMode() == engine::smInstalling) SetCaption(kInstallCaption);
   if (setup->SetupMode() == engine::smUninstalling) SetCaption(kUninstallCaption);
   // The 64-bit libraries are registered as files of the real system folder, which this 32-bit
@@ -197,9 +191,8 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   setup->SetWelcomeBitmap(welcome);
   setup->SetFinishBitmap(welcome);
   LoadBannerBitmaps(module, MAKEINTRESOURCEA(kFormBanner), nullptr);
-  frame.acFootImg->Picture().SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kFrameFooter)));
-  for (classlib::TButton* button : {frame.btnBack, frame.btnNext, frame.btnCancel})
-    foundation::StyleWizardButton(*button);
+  setup->ButtonPanelBitmap().SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kFrameFooter)));
+  setup->StyleButtons();
   try {
     if (!setup->Execute()) LoopExitCode = RefusalCode(setup->ResultCode);
   } catch (const classlib::ECreateWindowError&) {
@@ -213,17 +206,7 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   if (setup->IsSilent()) ExitCode = setup->ResultCode;
 }
 
-void TfrmSetup::FormPaint(TObject*) {
-  engine::TSetupUI& frame = setup->Frame();
-  // Twice each: every button ends as it was, redrawn. Disabled for that instant, a focused button
-  // loses the keyboard focus: it gets it back.
-  HWND focus = GetFocus();
-  for (classlib::TButton* button : {frame.btnNext, frame.btnCancel, frame.btnNext, frame.btnCancel})
-    button->SetEnabled(!button->Enabled());
-  if (focus && GetFocus() != focus && IsWindowEnabled(focus)) ::SetFocus(focus);
-  for (classlib::TButton* button : {frame.btnBack, frame.btnNext, frame.btnCancel})
-    foundation::StyleWizardButton(*button);
-}
+void TfrmSetup::FormPaint(TObject*) { setup->RedrawButtons(); }
 
 LRESULT TfrmSetup::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = TfrmBaseForm::WndProc(message, wParam, lParam);

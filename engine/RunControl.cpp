@@ -170,6 +170,7 @@ void TSetup::WaitForFinish() {
   // An event of that name that already existed may be signalled from an earlier run: clear it,
   // and end the wait only on this component's own SignalFinish.
   if (event && GetLastError() == ERROR_ALREADY_EXISTS) ResetEvent(event.get());
+  WalkWizard();
   while (!finishSignalled_) {
     foundation::ProcessMessages();
     if (finishSignalled_) break;

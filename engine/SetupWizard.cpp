@@ -5,7 +5,6 @@
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
 #include "engine/Journal.h"
-#include "engine/wizard/ColorPanel.h"
 #include "engine/wizard/SetupForm.h"
 #include "foundation/StrLib.h"
 
@@ -32,21 +31,10 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
            journal::RegistryStore()) {
   SetBounds(0, 0, 520, 400);
   frame_ = &classlib::CreateOwned<TSetupUI>(*this, environment_.ProgramFilesDir, environment_.SystemDir);
-  frame_->Setup = this;
   progress_ = frame_;
   frame_->SetParent(this);
   frame_->SetAlign(classlib::TAlign::alClient);
-  frame_->OnGetDescription = [this](TObject* Sender, int PageIdx, classlib::TStaticText* Desc) {
-    FrameGetDescription(Sender, PageIdx, Desc);
-  };
-  frame_->OnInstall = [this](TObject* Sender, bool& Result) { DoInstall(Sender, Result); };
-  frame_->BeforePageChange = [this](TObject* Sender, int From, int To, bool& CanChange) {
-    FrameBeforePageChange(Sender, From, To, CanChange);
-  };
-  frame_->AfterPageChange = [this](TObject* Sender, int Idx) { FrameAfterPageChange(Sender, Idx); };
-  frame_->OnBtnClick = [this](TObject* Sender, TButtonStatus Button, const std::string& Page, std::string& Target) {
-    FrameBtnClick(Sender, Button, Page, Target);
-  };
+  ConnectFrame();
   SetButtonHeight(21);
   SetButtonWidth(120);
   programFilesDir_ = WithoutTrailingBackslash(environment_.ProgramFilesDir);
@@ -106,7 +94,7 @@ void TSetup::ReadProperties(const TSetupProperties& Values) {
 void TSetup::Loaded() {
   if (auto* form = dynamic_cast<classlib::TForm*>(Parent())) frame_->Font().SetName(form->Font().Name());
   classlib::TWinControl::Loaded();
-  if (!frame_->PageList.Empty()) FrameGetDescription(this, 0, frame_->Desc0);
+  if (!frame_->Flow.Pages.Empty()) FrameGetDescription(this, 0, frame_->WelcomeDescription());
 }
 
 std::string TSetup::SetupLogPath() const { return JournalKeyOf(setupMode_); }
@@ -127,7 +115,7 @@ void TSetup::SetDataFile(const std::string& Value) {
   dataFile_ = foundation::FileNamePart(Value);
 }
 
-void TSetup::UpdateProductLabel(const std::string& Caption) { frame_->lblProduct->SetCaption(Caption); }
+void TSetup::UpdateProductLabel(const std::string& Caption) { frame_->SetProductCaption(Caption); }
 
 void TSetup::SetProductDisplayName(std::string Value) {
   productDisplayName_ = std::move(Value);
@@ -155,48 +143,41 @@ void TSetup::ApplyDefaultInstallDir() {
   frame_->TargetDir = programFilesDir_ + "\\" + provider_ + "\\" + productFolder_;
 }
 
-void TSetup::CopyPicture(classlib::TImage& Image, const classlib::TBitmap& Value) {
-  Image.Picture().Assign(Value);
-  Image.PictureChanged();
+classlib::TBitmap& TSetup::WelcomeBitmap() { return frame_->Picture(TSetupUI::fpWelcome); }
+void TSetup::SetWelcomeBitmap(const classlib::TBitmap& Value) { frame_->SetPicture(TSetupUI::fpWelcome, Value); }
+classlib::TBitmap& TSetup::FinishBitmap() { return frame_->Picture(TSetupUI::fpFinish); }
+void TSetup::SetFinishBitmap(const classlib::TBitmap& Value) { frame_->SetPicture(TSetupUI::fpFinish, Value); }
+classlib::TBitmap& TSetup::BannerBitmap() { return frame_->Picture(TSetupUI::fpBanner); }
+void TSetup::SetBannerBitmap(const classlib::TBitmap& Value) { frame_->SetPicture(TSetupUI::fpBanner, Value); }
+classlib::TBitmap& TSetup::FooterBitmap() { return frame_->Picture(TSetupUI::fpFooter); }
+void TSetup::SetFooterBitmap(const classlib::TBitmap& Value) { frame_->SetPicture(TSetupUI::fpFooter, Value); }
+classlib::TBitmap& TSetup::ButtonPanelBitmap() { return frame_->Picture(TSetupUI::fpButtonPanel); }
+
+void TSetup::SetFrameLayout(int WelcomeWidth, int WelcomeHeight, int ButtonPanelHeight, int FrameHeight) {
+  frame_->SetFrameLayout(WelcomeWidth, WelcomeHeight, ButtonPanelHeight, FrameHeight);
 }
 
-classlib::TBitmap& TSetup::WelcomeBitmap() { return frame_->WelcomeImg->Picture(); }
-void TSetup::SetWelcomeBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->WelcomeImg, Value); }
-classlib::TBitmap& TSetup::FinishBitmap() { return frame_->FinishImg->Picture(); }
-void TSetup::SetFinishBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->FinishImg, Value); }
-classlib::TBitmap& TSetup::BannerBitmap() { return frame_->BannerImg->Picture(); }
-void TSetup::SetBannerBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->BannerImg, Value); }
-classlib::TBitmap& TSetup::FooterBitmap() { return frame_->FooterImg->Picture(); }
-void TSetup::SetFooterBitmap(const classlib::TBitmap& Value) { CopyPicture(*frame_->FooterImg, Value); }
+void TSetup::StyleButtons() { frame_->StyleButtons(); }
+void TSetup::RedrawButtons() { frame_->RedrawButtons(); }
 
 void TSetup::SetShowBanner(bool Value) {
   showBanner_ = Value;
-  frame_->pBanner->SetVisible(Value);
+  frame_->SetBannerVisible(Value);
 }
 
 void TSetup::SetShowFooter(bool Value) {
   showFooter_ = Value;
-  frame_->FooterImg->SetHeight(Value ? 20 : 0);
-  frame_->FooterImg->SetTop(frame_->pnBtns->Top() + frame_->pnBtns->Height());
+  frame_->SetFooterVisible(Value);
 }
 
-classlib::TFont& TSetup::ProductFont() { return frame_->lblProduct->Font(); }
-void TSetup::SetProductFont(const classlib::TFont& Value) { frame_->lblProduct->Font().Assign(Value); }
+classlib::TFont& TSetup::ProductFont() { return frame_->ProductFont(); }
+void TSetup::SetProductFont(const classlib::TFont& Value) { frame_->ProductFont().Assign(Value); }
 
 classlib::TColor TSetup::Color() const { return frame_->Color(); }
-
-void TSetup::SetColor(classlib::TColor Value) {
-  frame_->SetColor(Value);
-  frame_->pnBtns->Gradient().SetStartColor(Value);
-  frame_->pnBtns->Gradient().SetEndColor(Value);
-}
+void TSetup::SetColor(classlib::TColor Value) { frame_->SetFrameColor(Value); }
 
 classlib::TFont& TSetup::Font() { return frame_->Font(); }
-
-void TSetup::SetFont(const classlib::TFont& Value) {
-  frame_->Font().Assign(Value);
-  frame_->Invalidate();
-}
+void TSetup::SetFont(const classlib::TFont& Value) { frame_->SetFrameFont(Value); }
 
 bool TSetup::Reboot() const { return frame_->Reboot; }
 void TSetup::SetReboot(bool Value) { frame_->Reboot = Value; }
@@ -205,12 +186,12 @@ const TBeforeGetTextsEvent& TSetup::OnGetLicense() const { return frame_->Before
 void TSetup::SetOnGetLicense(TBeforeGetTextsEvent Handler) { frame_->BeforeGetLicense = std::move(Handler); }
 
 void TSetup::SetViewPage(TSetupPageSet Value) {
-  frame_->PageList.Clear();
+  frame_->Flow.Pages.Clear();
   const auto& sheets = frame_->Sheets();
   for (int page = spWelcome; page <= spFinish; ++page) {
     if (!Value.Contains(static_cast<TSetupPage>(page))) continue;
     classlib::TComponent* sheet = sheets[static_cast<std::size_t>(page)];
-    frame_->PageList.AddObject(sheet->Name().substr(2), sheet);
+    frame_->Flow.Pages.AddObject(sheet->Name().substr(2), sheet);
   }
   viewPage_ = Value;
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,7 @@ class TImage;
 namespace engine {
 
 class TSetupUI;
+class TWizardHost;
 
 // Message-box kinds the engine shows at start-up.
 enum TSetupMessageKind : int { mkError, mkRestartPending };
@@ -101,8 +103,9 @@ struct TSetupProperties {
 
 // The engine is a control 520 by 400 pixels whose client area the wizard frame fills. Its parts
 // own their state: the package (TPackage), the script run (TScriptRun), and the wizard frame,
-// which shows the run's progress (TSetupProgress). The engine reaches the frame's controls only
-// in the files of this surface (SetupWizard*.cpp); the frame reaches the engine through it.
+// which shows the run's progress (TSetupProgress) and its page flow (TWizardFlow). The engine
+// reaches the frame only in the files of this surface (SetupWizard*.cpp), through the frame's
+// own operations, never its controls; the frame reaches the engine through TWizardHost.
 class TSetup : public classlib::TWinControl {
  public:
   explicit TSetup(classlib::TComponent* Owner);
@@ -160,6 +163,16 @@ class TSetup : public classlib::TWinControl {
   void SetBannerBitmap(const classlib::TBitmap& Value);
   classlib::TBitmap& FooterBitmap();
   void SetFooterBitmap(const classlib::TBitmap& Value);
+  // The picture of the button panel behind the wizard's buttons.
+  classlib::TBitmap& ButtonPanelBitmap();
+  // The fixed sizes of the frame's layout: the welcome image, the button panel's height and the
+  // frame's height.
+  void SetFrameLayout(int WelcomeWidth, int WelcomeHeight, int ButtonPanelHeight, int FrameHeight);
+  // Draws Back, Next and Cancel in the wizard's button style.
+  void StyleButtons();
+  // Redraws Next and Cancel (each disabled and enabled again, the keyboard focus kept), then
+  // styles the buttons: after the form paints, the buttons show over it.
+  void RedrawButtons();
   bool ShowBanner() const { return showBanner_; }
   // Also shows or hides the banner panel.
   void SetShowBanner(bool Value);
@@ -316,6 +329,8 @@ class TSetup : public classlib::TWinControl {
   void StartRollback() { run_.StartRollback(); }
 
   // --- The frame's events (SetupWizardFrame.cpp) ---
+  // Gives the frame its host (this engine, through TWizardHost) and binds its events.
+  void ConnectFrame();
   // The Install page's step: the install run and its completion; Result is true on success.
   void DoInstall(TObject* Sender, bool& Result);
   // Fires OnGetDescription with the name of page PageIdx.
@@ -361,15 +376,15 @@ class TSetup : public classlib::TWinControl {
   std::string PageNameOf(int Idx) const;
   // The frame steps of Execute (SetupWizardFrame.cpp): the first sheet in front; the licence,
   // folder and style pages out of the page list; Next disabled; the install folder shown; the
-  // wizard started in the current mode.
+  // wizard started in the current mode; the silent run's walk through its pages.
   void ShowFirstSheet();
   void RemoveInstallingPages();
   void DisableNext();
   void SetTargetDir(const std::string& Dir);
   void StartWizard();
+  void WalkWizard();
 
   void ApplyDefaultInstallDir();
-  static void CopyPicture(classlib::TImage& Image, const classlib::TBitmap& Value);
   void UpdateProductLabel(const std::string& Caption);
   // Start-up checks of Execute; false with ResultCode set when the run is refused.
   bool StartupChecks();
@@ -377,6 +392,7 @@ class TSetup : public classlib::TWinControl {
   bool CheckInstallFolder();
   void ShowStartupText(TSetupMessageKind Kind, int TextId);
   void RefuseStart();
+  // The silent run: walks the wizard's pages, then waits for the run's end.
   void WaitForFinish();
   // The folder of the running program without a trailing backslash: the install folder
   // outside installing mode.
@@ -407,6 +423,8 @@ class TSetup : public classlib::TWinControl {
   TSetupEnvironment environment_;
   TMacroTable& macros_;
   TSetupUI* frame_ = nullptr;
+  // The frame's view of this engine.
+  std::unique_ptr<TWizardHost> frameHost_;
   // The frame, as the run reports its progress to it.
   TSetupProgress* progress_ = nullptr;
 

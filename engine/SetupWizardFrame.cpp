@@ -9,30 +9,87 @@
 
 namespace engine {
 
+namespace {
+
+// The engine as its frame sees it.
+class TFrameHost final : public TWizardHost {
+ public:
+  explicit TFrameHost(TSetup& Setup) : setup_(Setup) {}
+  bool LeftLogo() const override { return setup_.EnableLeftLogo(); }
+  bool Silent() const override { return setup_.IsSilent(); }
+  std::string ExpandText(const std::string& Text) const override {
+    // The product's own name first: the macro table may not know it.
+    std::string text = Text;
+    for (std::size_t at; (at = text.find("{ProductName}")) != std::string::npos;)
+      text.replace(at, 13, setup_.ProductName());
+    return setup_.ExpandMacros(text);
+  }
+  int RunResult() const override { return setup_.ResultCode; }
+  void SignalFinish(int Code) override { setup_.SignalFinish(Code); }
+  std::string RebootMarkerPath() const override { return setup_.RebootMarkerPath(); }
+  void SetMode(int Mode) override { setup_.SetMode(Mode); }
+
+ private:
+  TSetup& setup_;
+};
+
+// The page marks in this product's journal: a page done has the value "DONE" under its name.
+class TJournalPageMarks final : public TPageMarks {
+ public:
+  explicit TJournalPageMarks(TSetup& Setup) : setup_(Setup) {}
+  void MarkDone(const std::string& Page) override { journal::Write(setup_.SetupLogPath(), Page, "DONE"); }
+  void Unmark(const std::string& Page) override { journal::Erase(setup_.SetupLogPath(), Page); }
+  // Only this product's journals go; other products keep theirs.
+  void EndJournals() override { setup_.EndJournals(); }
+  bool IsDone(const std::string& Page) const override {
+    return journal::Read(setup_.SetupLogPath(), Page).has_value();
+  }
+
+ private:
+  TSetup& setup_;
+};
+
+TPageMove MoveOf(TButtonStatus Button) {
+  if (Button == bsNext) return TPageMove::Next;
+  if (Button == bsPrevious) return TPageMove::Back;
+  return TPageMove::End;
+}
+
+}  // namespace
+
+void TSetup::ConnectFrame() {
+  frameHost_ = std::make_unique<TFrameHost>(*this);
+  frame_->Host = frameHost_.get();
+  frame_->OnGetDescription = [this](TObject* Sender, int PageIdx, classlib::TStaticText* Desc) {
+    FrameGetDescription(Sender, PageIdx, Desc);
+  };
+  frame_->OnInstall = [this](TObject* Sender, bool& Result) { DoInstall(Sender, Result); };
+  frame_->BeforePageChange = [this](TObject* Sender, int From, int To, bool& CanChange) {
+    FrameBeforePageChange(Sender, From, To, CanChange);
+  };
+  frame_->AfterPageChange = [this](TObject* Sender, int Idx) { FrameAfterPageChange(Sender, Idx); };
+  frame_->OnBtnClick = [this](TObject* Sender, TButtonStatus Button, const std::string& Page, std::string& Target) {
+    FrameBtnClick(Sender, Button, Page, Target);
+  };
+}
+
 void TSetup::FrameGetDescription(TObject*, int PageIdx, classlib::TStaticText* Desc) {
   if (!OnGetDescription) return;
-  if (PageIdx < 0 || static_cast<std::size_t>(PageIdx) >= frame_->PageList.Count()) return;
-  OnGetDescription(this, frame_->PageList.Strings(static_cast<std::size_t>(PageIdx)), Desc);
+  if (PageIdx < 0 || static_cast<std::size_t>(PageIdx) >= frame_->Flow.Pages.Count()) return;
+  OnGetDescription(this, frame_->Flow.Pages.Strings(static_cast<std::size_t>(PageIdx)), Desc);
 }
 
 void TSetup::FrameBeforePageChange(TObject*, int FromIdx, int ToIdx, bool& CanChange) {
-  if (ToIdx == frame_->IndexOfPage("SelectFolder"))
-    frame_->btnBrowse->SetEnabled(!journal::Read(SetupLogPath(), "SelectFolder").has_value());
+  if (ToIdx == frame_->Flow.IndexOf("SelectFolder"))
+    frame_->SetBrowseEnabled(!TJournalPageMarks(*this).IsDone("SelectFolder"));
   if (OnBeforePageChange) OnBeforePageChange(this, PageNameOf(FromIdx), PageNameOf(ToIdx), CanChange);
 }
 
 void TSetup::FrameAfterPageChange(TObject*, int Idx) {
   const std::string name = PageNameOf(Idx);
-  classlib::TBitmap banner;
-  if (banner.LoadFromResourceName(GetModuleHandleA(nullptr), name)) {
-    frame_->BannerImg->Picture().Assign(banner);
-    frame_->BannerImg->PictureChanged();
-  }
-  if (OnGetImage) {
-    OnGetImage(this, name, ikBanner, frame_->BannerImg);
-    OnGetImage(this, name, ikFooter, frame_->FooterImg);
-    OnGetImage(this, name, ikContent, frame_->ContentImage);
-  }
+  frame_->LoadPageBanner(name);
+  if (OnGetImage)
+    for (TBitmpKind kind : {ikBanner, ikFooter, ikContent}) OnGetImage(this, name, kind, frame_->ImageOf(kind));
   if (OnAfterPageChange) OnAfterPageChange(this, LastPageName, name);
 }
 
@@ -41,24 +98,11 @@ void TSetup::FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::str
   if (OnBtnClick) OnBtnClick(Sender, Button, PageName, TargetPageName);
   LastPageName = PageName;
   if (Button == bsFinish) WriteUninstallEntry();
-  switch (Button) {
-    case bsNext:
-      journal::Write(SetupLogPath(), PageName, "DONE");
-      break;
-    case bsPrevious:
-      journal::Erase(SetupLogPath(), TargetPageName);
-      break;
-    default:
-      // Only this product's journals go; other products keep theirs.
-      EndJournals();
-      break;
-  }
+  TJournalPageMarks marks(*this);
+  MarkPages(marks, MoveOf(Button), PageName, TargetPageName);
 }
 
-std::string TSetup::PageNameOf(int Idx) const {
-  if (Idx < 0 || static_cast<std::size_t>(Idx) >= frame_->PageList.Count()) return {};
-  return frame_->PageList.Strings(static_cast<std::size_t>(Idx));
-}
+std::string TSetup::PageNameOf(int Idx) const { return frame_->Flow.PageName(Idx); }
 
 void TSetup::DoInstall(TObject*, bool& Result) {
   try {
@@ -72,11 +116,11 @@ void TSetup::DoInstall(TObject*, bool& Result) {
 
 void TSetup::CompleteInstall() {
   EndInstallRun();
-  frame_->lblProc->SetCaption(frame_->GetResultText());
+  frame_->ShowResult();
   if (ResultCode != rcSuccess) return;
   if (OnDone) OnDone(this);
-  if (!frame_->HasFinishPage() && AskForRestart()) {
-    TShutdown& st = *frame_->st;
+  if (!frame_->Flow.HasFinish() && AskForRestart()) {
+    TShutdown& st = frame_->Shutdown();
     st.UseRunningSystem();
     WriteUninstallEntry();
     st.Execute();
@@ -87,10 +131,7 @@ void TSetup::CompleteInstall() {
 void TSetup::ShowFirstSheet() { frame_->SetActiveSheet(frame_->Sheets()[0]); }
 
 void TSetup::RemoveInstallingPages() {
-  for (const char* page : {"License", "SelectFolder", "Style"}) {
-    const int index = frame_->IndexOfPage(page);
-    if (index >= 0) frame_->PageList.Delete(static_cast<std::size_t>(index));
-  }
+  for (const char* page : {"License", "SelectFolder", "Style"}) frame_->Flow.Remove(page);
 }
 
 void TSetup::DisableNext() { frame_->SetNextEnabled(false); }
@@ -98,5 +139,7 @@ void TSetup::DisableNext() { frame_->SetNextEnabled(false); }
 void TSetup::SetTargetDir(const std::string& Dir) { frame_->TargetDir = Dir; }
 
 void TSetup::StartWizard() { frame_->Start(setupMode_); }
+
+void TSetup::WalkWizard() { frame_->WalkSilently(); }
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 # folders listed before it, folders marked "}" side by side include none of each other, and no
 # folder of the list includes one beside the product (tests/, oracles/, bench/). Fails also on a
 # cycle among the folders beside the product, on a top-level folder with sources that is neither
-# listed nor beside the product, and on an engine file outside TSetup's surface that includes a
-# wizard header. Prints the layers bottom to top when all is well.
+# listed nor beside the product, on an engine file outside TSetup's surface that includes a
+# wizard header, and on an app/ file that includes one. Prints the layers bottom to top when all is well.
 #   scripts/check-layers.sh [source root]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -66,6 +66,13 @@ frame_users=$(sources engine | grep -vE '^engine/(wizard/|SetupWizard[A-Za-z]*\.
 if [ -n "$frame_users" ]; then
   echo "check-layers: only engine/SetupWizard*.cpp and engine/wizard/ may include wizard headers:" >&2
   echo "$frame_users" >&2
+  status=1
+fi
+# The main form reaches the wizard frame only through TSetup's surface.
+app_frame_users=$(sources app | xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"engine/wizard/' || true)
+if [ -n "$app_frame_users" ]; then
+  echo "check-layers: app/ may not include wizard headers (engine/wizard/):" >&2
+  echo "$app_frame_users" >&2
   status=1
 fi
 # tsort reports every cycle it meets, among the folders beside the product too.

@@ -59,7 +59,7 @@ TSetupUI::TSetupUI(TComponent* Owner, const std::string& ProgramFilesDir, const 
   SetAlign(TAlign::alClient);
   CreateControls();
   for (TTabSheet* sheet : {tsWelcome, tsLicense, tsSelectFolder, tsInstall, tsFinish})
-    PageList.AddObject(sheet->Name().substr(2), sheet);
+    Flow.Pages.AddObject(sheet->Name().substr(2), sheet);
   TargetDir = ProgramFilesDir;
   LoadTexts(SystemDir);
   FPages->SetActivePage(tsWelcome);
@@ -68,7 +68,7 @@ TSetupUI::TSetupUI(TComponent* Owner, const std::string& ProgramFilesDir, const 
 TSetupUI::~TSetupUI() {
   // Sheets placed on the frame go back into the page control before the controls go.
   for (TTabSheet* sheet : FPages->Pages()) sheet->SetParent(FPages);
-  PageList.Clear();
+  Flow.Pages.Clear();
 }
 
 void TSetupUI::CreateControls() {
@@ -302,10 +302,10 @@ void TSetupUI::AdjustJapaneseFonts() {
 
 void TSetupUI::AddLeftLogos() {
   const int width = WelcomeImg->Width();
-  for (std::size_t p = 0; p < PageList.Count(); ++p) {
-    const std::string& name = PageList.Strings(p);
+  for (std::size_t p = 0; p < Flow.Pages.Count(); ++p) {
+    const std::string& name = Flow.Pages.Strings(p);
     if (name == "Welcome" || name == "Finish") continue;
-    auto* sheet = dynamic_cast<TWinControl*>(PageList.Objects(p));
+    auto* sheet = dynamic_cast<TWinControl*>(Flow.Pages.Objects(p));
     if (!sheet) continue;
     for (TControl* control : std::vector<TControl*>(sheet->Controls()))
       control->SetLeft(control->Left() + width);

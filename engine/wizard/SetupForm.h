@@ -1,6 +1,6 @@
 // The wizard frame TSetupUI that TSetup hosts: the pages between the banner and the button
-// panel, the page list, Back/Next/Cancel, the licence, folder, Modify, Install and Finish pages,
-// and the silent run's automatic advance.
+// panel, Back/Next/Cancel, the licence, folder, Modify, Install and Finish pages: a view over the
+// page flow (TWizardFlow), which the silent run walks.
 #pragma once
 
 #include <array>
@@ -14,6 +14,8 @@
 #include "engine/ScriptText.h"
 #include "engine/SetupProgress.h"
 #include "engine/SetupTypes.h"
+#include "engine/wizard/WizardFlow.h"
+#include "engine/wizard/WizardHost.h"
 
 #ifdef _WIN32
 #include "classlib/ComCtrls.h"
@@ -28,8 +30,6 @@
 
 namespace engine {
 
-class TSetup;
-
 using TBeforePageIndexChangeEvent =
     std::function<void(foundation::TObject* Sender, int FromIdx, int ToIdx, bool& CanChange)>;
 using TAfterPageIndexChangeEvent = std::function<void(foundation::TObject* Sender, int Idx)>;
@@ -40,10 +40,8 @@ using TInstallEvent = std::function<void(foundation::TObject* Sender, bool& Resu
 // Install, Finish.
 inline constexpr int kSheetCount = 6;
 
-// The frame's private messages: click a child control (WParam: its window), and the silent
-// run's advance (WParam: the page left, LParam: the page entered).
+// The frame's private message: click a child control (WParam: its window).
 inline constexpr unsigned kWmClickControl = 0x400;
-inline constexpr unsigned kWmAutoAdvance = 0x401;
 
 #ifdef _WIN32
 
@@ -55,9 +53,8 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   TSetupUI(classlib::TComponent* Owner, const std::string& ProgramFilesDir, const std::string& SystemDir);
   ~TSetupUI() override;
 
-  // The engine that hosts the frame (null for a frame on its own); the frame reaches the engine
-  // only through its published surface.
-  TSetup* Setup = nullptr;
+  // The engine that hosts the frame (null for a frame on its own).
+  TWizardHost* Host = nullptr;
 
   // Events, in declaration order.
   TBeforePageIndexChangeEvent BeforePageChange;
@@ -68,9 +65,8 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
 
   bool Reboot = false;
   bool Finished = false;
-  // Page names in wizard order; each item's object is the page's sheet.
-  foundation::TStringList PageList;
-  int PageIndex = 0;
+  // The pages in wizard order, each item's object the page's sheet, and the page on show.
+  TWizardFlow Flow;
   TGetDescEvent OnGetDescription;
   std::string TargetPage;
   int Mode = 0;
@@ -85,12 +81,6 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   classlib::TTabSheet* ActiveSheet() const { return FPages->ActivePage(); }
   void SetActiveSheet(classlib::TComponent* Sheet);
 
-  // Index of the first page named exactly Name (letter case counts); -1 when absent.
-  int IndexOfPage(std::string_view Name) const;
-  // The page list has a page "Finish" (in any letter case of A-Z).
-  bool HasFinishPage() const { return PageList.IndexOf("Finish") >= 0; }
-  // A page follows the page on show.
-  bool HasNextPage() const;
   // Puts Sheet on a new sheet "ts" + NewName after the page AfterName (found in any letter
   // case); the index of AfterName, or -1 (nothing inserted).
   int InsertPageAfter(std::string_view AfterName, const std::string& NewName, classlib::TWinControl* Sheet);
@@ -106,8 +96,12 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   bool NextEnabled() const { return btnNext->Enabled(); }
   void SetNextEnabled(bool Enabled) { btnNext->SetEnabled(Enabled); }
 
-  // Starts the wizard in Mode on the first page of PageList.
+  // Starts the wizard in Mode on the first page of the flow.
   void Start(int Mode);
+  // The silent run: walks the flow from the page on show to the end, pressing Next on each page
+  // and, on Finish, Finish with the restart left for later. Stops where a page stays; a failure
+  // ends the run without a message.
+  void WalkSilently();
   // Prepares and shows page ToIdx; false when refused (by BeforePageChange, or an index
   // outside the page list).
   bool ShowPage(int FromIdx, int ToIdx);
@@ -119,7 +113,40 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   // Places the buttons at the panel's right edge, each as wide as its text needs.
   void pnBtnsResize();
 
-  // Controls of the frame, as the engine and the main form reach them.
+  // --- What the hosting engine sets (SetupFormSurface.cpp) ---
+  // The frame's pictures: welcome, finish, banner, footer and the button panel's.
+  enum TFramePicture { fpWelcome, fpFinish, fpBanner, fpFooter, fpButtonPanel };
+  classlib::TBitmap& Picture(TFramePicture Which) { return ImageOf(Which).Picture(); }
+  // Copies Value into the picture Which.
+  void SetPicture(TFramePicture Which, const classlib::TBitmap& Value);
+  // The image a page's handler may give a picture (banner, footer or content), or replace.
+  classlib::TImage*& ImageOf(TBitmpKind Kind);
+  // The banner from the program's bitmap resource named Page, when it has one.
+  void LoadPageBanner(const std::string& Page);
+  void SetBannerVisible(bool Visible);
+  // The footer image 20 pixels high (0 when off) just below the button panel.
+  void SetFooterVisible(bool Visible);
+  classlib::TFont& ProductFont() { return lblProduct->Font(); }
+  void SetProductCaption(const std::string& Caption) { lblProduct->SetCaption(Caption); }
+  // The frame's colour, and both colours of the button panel's gradient.
+  void SetFrameColor(classlib::TColor Value);
+  // Copies Value into the frame's font and repaints the frame.
+  void SetFrameFont(const classlib::TFont& Value);
+  // The fixed sizes of the layout: the welcome image, the button panel's height, the frame's.
+  void SetFrameLayout(int WelcomeWidth, int WelcomeHeight, int ButtonPanelHeight, int FrameHeight);
+  // Back, Next and Cancel in the wizard's button style.
+  void StyleButtons();
+  // Next and Cancel redrawn (each disabled and enabled again, the keyboard focus kept), then
+  // styled.
+  void RedrawButtons();
+  // The Welcome page's description.
+  classlib::TStaticText* WelcomeDescription() const { return Desc0; }
+  void SetBrowseEnabled(bool Enabled) { btnBrowse->SetEnabled(Enabled); }
+  // The Install page's caption becomes the result text.
+  void ShowResult();
+  TShutdown& Shutdown() { return *st; }
+
+  // Controls of the frame, as the frame's own code and its tests reach them.
   classlib::TPanel* pBanner = nullptr;
   classlib::TImage* BannerImg = nullptr;
   classlib::TPageControl* FPages = nullptr;
@@ -169,6 +196,7 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   void CreateWelcomeAndLicense();
   void CreateFolderAndInstall();
   void CreateFinishAndModify();
+  classlib::TImage& ImageOf(TFramePicture Which);
   void LoadTexts(const std::string& SystemDir);
   void LoadModifyCaptions(const std::string& SystemDir);
   void StartTexts(int Mode);
@@ -184,12 +212,12 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   void WriteRebootMarker();
   void EndSilentRun();
   void WMClickControl(WPARAM wParam);
-  void WMAutoAdvance(LPARAM lParam);
   // The text id of the row of Mode mod 4: success or failure.
   int ResultTextId(bool success) const;
-  std::string PageName(int Idx) const;
 
   std::array<classlib::TTabSheet*, kSheetCount> sheets_{};
+  // Set when the silent run has signalled its end.
+  bool silentEnded_ = false;
 };
 
 #endif

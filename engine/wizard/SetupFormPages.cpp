@@ -1,12 +1,12 @@
 // The wizard frame's navigation: page preparation, Back and Next, the Install and Finish pages,
-// the Cancel button, the private messages and the silent run's advance.
+// the Cancel button, the private message and the silent run's walk through the flow.
 #include <windows.h>
 
 #include "classlib/Application.h"
 #include "foundation/Exception.h"
 #include "engine/EngineTexts.h"
 #include "engine/wizard/SetupForm.h"
-#include "engine/SetupWizard.h"
+#include "engine/ResultCodes.h"
 #include "foundation/WinLib.h"
 #include "resources/TextIds.h"
 
@@ -23,39 +23,24 @@ constexpr int kResultTexts[4][2] = {{IDS_INSTALL_FAILED, IDS_INSTALL_SUCCEEDED},
 
 }  // namespace
 
-int TSetupUI::IndexOfPage(std::string_view Name) const {
-  for (std::size_t i = 0; i < PageList.Count(); ++i)
-    if (PageList.Strings(i) == Name) return static_cast<int>(i);
-  return -1;
-}
-
-bool TSetupUI::HasNextPage() const { return PageIndex <= static_cast<int>(PageList.Count()) - 2; }
-
-std::string TSetupUI::PageName(int Idx) const {
-  if (Idx < 0 || Idx >= static_cast<int>(PageList.Count())) return {};
-  return PageList.Strings(static_cast<std::size_t>(Idx));
-}
-
 int TSetupUI::InsertPageAfter(std::string_view AfterName, const std::string& NewName, TWinControl* Sheet) {
-  const int idx = PageList.IndexOf(AfterName);
-  if (idx < 0) return idx;
+  if (Flow.Pages.IndexOf(AfterName) < 0) return -1;
   TTabSheet& sheet = CreateOwned<TTabSheet>(*FPages);
   sheet.SetName("ts" + NewName);
   sheet.SetTabVisible(false);
   sheet.SetPageControl(FPages);
   Sheet->SetAlign(TAlign::alClient);
   Sheet->SetParent(&sheet);
-  PageList.Insert(static_cast<std::size_t>(idx) + 1, NewName, &sheet);
-  return idx;
+  return Flow.InsertAfter(AfterName, NewName, &sheet);
 }
 
 void TSetupUI::Start(int Mode) {
   this->Mode = Mode;
   StartTexts(Mode);
-  PageIndex = 0;
+  Flow.Current = 0;
   FPages->SetActivePage(tsWelcome);
   AdjustJapaneseFonts();
-  if (Setup && Setup->EnableLeftLogo()) AddLeftLogos();
+  if (Host && Host->LeftLogo()) AddLeftLogos();
   pnBtnsResize();  // the buttons' texts and fonts are final now
   ArrangeControls();
   ShowPage(0, 0);
@@ -89,11 +74,11 @@ void TSetupUI::StartTexts(int Mode) {
 
 bool TSetupUI::ShowPage(int FromIdx, int ToIdx) {
   // A move outside the page list is refused.
-  if (ToIdx < 0 || ToIdx >= static_cast<int>(PageList.Count())) return false;
+  if (ToIdx < 0 || ToIdx >= static_cast<int>(Flow.Pages.Count())) return false;
   bool canChange = true;
   if (BeforePageChange) BeforePageChange(this, FromIdx, ToIdx, canChange);
   if (!canChange) return false;
-  const std::string name = PageName(ToIdx);
+  const std::string name = Flow.PageName(ToIdx);
   TStaticText* desc = nullptr;
   PreparePage(name, ToIdx, desc);
   // A failed run's Finish page keeps the failure text that its button shows too: what an
@@ -102,7 +87,7 @@ bool TSetupUI::ShowPage(int FromIdx, int ToIdx) {
     OnGetDescription(this, ToIdx, desc);
     if (desc) desc->Invalidate();
   }
-  auto* sheet = dynamic_cast<TTabSheet*>(PageList.Objects(static_cast<std::size_t>(ToIdx)));
+  auto* sheet = dynamic_cast<TTabSheet*>(Flow.Pages.Objects(static_cast<std::size_t>(ToIdx)));
   if (sheet) {
     FPages->SetActivePage(sheet);
     ContentImage->SetParent(sheet);
@@ -110,8 +95,6 @@ bool TSetupUI::ShowPage(int FromIdx, int ToIdx) {
     ContentImage->SendToBack();
   }
   if (AfterPageChange) AfterPageChange(this, ToIdx);
-  if (Setup && Setup->IsSilent() && name != "Install" && HandleAllocated())
-    PostMessageA(Handle(), kWmAutoAdvance, static_cast<WPARAM>(FromIdx), static_cast<LPARAM>(ToIdx));
   return true;
 }
 
@@ -123,13 +106,7 @@ void TSetupUI::PreparePage(const std::string& Name, int ToIdx, TStaticText*& Des
       OnGetDescription(this, ToIdx, UpdateMsg);
       OnGetDescription(this, ToIdx, RepairMsg);
     }
-    if (Setup) {
-      // The product's own name first: the macro table may not know it.
-      std::string text = UninstallMsg->Caption();
-      for (std::size_t at; (at = text.find("{ProductName}")) != std::string::npos;)
-        text.replace(at, 13, Setup->ProductName());
-      UninstallMsg->SetCaption(Setup->ExpandMacros(text));
-    }
+    if (Host) UninstallMsg->SetCaption(Host->ExpandText(UninstallMsg->Caption()));
     Desc = UninstallMsg;
   } else if (Name == "License") {
     foundation::TStringList lines;
@@ -174,34 +151,34 @@ std::string TSetupUI::GetResultText() const {
 void TSetupUI::btnNextClick(TObject* Sender) {
   // Script lines split their arguments at ",": a folder with one cannot be installed to. The
   // wizard stays on the folder page (a silent run ends there as a failure).
-  if (PageName(PageIndex) == "SelectFolder" && !AcceptableFolder(TargetDir)) {
+  if (Flow.CurrentName() == "SelectFolder" && !AcceptableFolder(TargetDir)) {
     FailSilentRun();
     return;
   }
-  TargetPage = PageName(PageIndex + 1);
-  if (OnBtnClick) OnBtnClick(Sender, bsNext, PageName(PageIndex), TargetPage);
+  TargetPage = Flow.NextTarget();
+  if (OnBtnClick) OnBtnClick(Sender, bsNext, Flow.CurrentName(), TargetPage);
   GoNext();
   if (FPages->ActivePage() == tsInstall && RunInstallPage()) EndInstallPage();
 }
 
 void TSetupUI::GoNext() {
   btnBack->SetEnabled(true);
-  btnNext->SetEnabled(HasNextPage());
-  const int to = IndexOfPage(TargetPage);
-  if (ShowPage(PageIndex, to)) PageIndex = to;
+  btnNext->SetEnabled(Flow.HasNext());
+  const int to = Flow.IndexOf(TargetPage);
+  if (ShowPage(Flow.Current, to)) Flow.Current = to;
 }
 
 void TSetupUI::btnBackClick(TObject* Sender) {
-  TargetPage = PageName(PageIndex - 1);
-  if (OnBtnClick) OnBtnClick(Sender, bsPrevious, PageName(PageIndex), TargetPage);
+  TargetPage = Flow.PreviousTarget();
+  if (OnBtnClick) OnBtnClick(Sender, bsPrevious, Flow.CurrentName(), TargetPage);
   GoBack();
 }
 
 void TSetupUI::GoBack() {
-  btnBack->SetEnabled(PageIndex > 1);
+  btnBack->SetEnabled(Flow.Current > 1);
   btnNext->SetEnabled(true);
-  const int to = IndexOfPage(TargetPage);
-  if (ShowPage(PageIndex, to)) PageIndex = to;
+  const int to = Flow.IndexOf(TargetPage);
+  if (ShowPage(Flow.Current, to)) Flow.Current = to;
 }
 
 bool TSetupUI::RunInstallPage() {
@@ -219,47 +196,49 @@ bool TSetupUI::RunInstallPage() {
     if (!FailSilentRun()) throw;
     return false;
   }
-  btnNext->SetVisible(HasNextPage());
+  btnNext->SetVisible(Flow.HasNext());
   btnCancel->SetEnabled(true);
   return true;
 }
 
 bool TSetupUI::FailSilentRun() {
-  if (!Setup || !Setup->IsSilent()) return false;
+  if (!Host || !Host->Silent()) return false;
   // Ended as the Cancel button ends a failed run: reported as bsCancel, so that the engine ends
   // the run's journal and nothing of the run stays behind.
   try {
     std::string target;
-    if (OnBtnClick) OnBtnClick(btnCancel, bsCancel, PageName(PageIndex), target);
+    if (OnBtnClick) OnBtnClick(btnCancel, bsCancel, Flow.CurrentName(), target);
   } catch (...) {
     // The run ends all the same.
   }
-  Setup->SignalFinish(Setup->ResultCode != rcSuccess ? Setup->ResultCode : rcNotRun);
+  Host->SignalFinish(Host->RunResult() != rcSuccess ? Host->RunResult() : rcNotRun);
+  silentEnded_ = true;
   Application().Terminate();
   return true;
 }
 
 void TSetupUI::EndInstallPage() {
-  if (HasFinishPage()) {
-    btnNext->Click();
+  if (Flow.HasFinish()) {
+    btnNextClick(btnNext);
     return;
   }
   btnCancel->SetCaption(GetResultText());
   pnBtnsResize();
   lblProc->SetCaption(LoadEngineText(ResultTextId(Finished)));
   // Without a Finish page nothing else would end a silent run.
-  if (Setup && Setup->IsSilent()) EndSilentRun();
+  if (Host && Host->Silent()) EndSilentRun();
 }
 
 void TSetupUI::EndSilentRun() {
-  Setup->SignalFinish(Finished ? rcSuccess : Setup->ResultCode);
+  Host->SignalFinish(Finished ? rcSuccess : Host->RunResult());
+  silentEnded_ = true;
   Application().Terminate();
 }
 
 void TSetupUI::btnCancelClick(TObject* Sender) {
   TargetPage.clear();
-  const std::string page = PageName(PageIndex);
-  const bool last = PageIndex == static_cast<int>(PageList.Count()) - 1;
+  const std::string page = Flow.CurrentName();
+  const bool last = Flow.IsLast();
   if (OnBtnClick) OnBtnClick(Sender, last && Finished ? bsFinish : bsCancel, page, TargetPage);
   if (Reboot && page == "Finish") {
     if (rdYesToRestart->Checked()) {
@@ -270,7 +249,7 @@ void TSetupUI::btnCancelClick(TObject* Sender) {
     }
   }
   if (!TargetPage.empty()) return;
-  if (Setup && Setup->IsSilent()) {
+  if (Host && Host->Silent()) {
     EndSilentRun();
     return;
   }
@@ -278,12 +257,12 @@ void TSetupUI::btnCancelClick(TObject* Sender) {
 }
 
 void TSetupUI::WriteRebootMarker() {
-  if (!Setup) return;
-  const std::string path = Setup->RebootMarkerPath();
+  if (!Host) return;
+  const std::string path = Host->RebootMarkerPath();
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     // A silent run goes on to its end; the user sees why the click did not end the program.
-    if (Setup->IsSilent()) return;
+    if (Host->Silent()) return;
     throw foundation::Exception(foundation::GetSysErrorText(static_cast<int>(GetLastError())) + " " + path);
   }
   CloseHandle(file);
@@ -304,16 +283,12 @@ void TSetupUI::rbUpdateClick(TObject* Sender) {
   auto* radio = dynamic_cast<TControl*>(Sender);
   if (!radio) return;
   Mode = radio->Tag();
-  if (Setup) Setup->SetMode(radio->Tag());
+  if (Host) Host->SetMode(radio->Tag());
 }
 
 LRESULT TSetupUI::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kWmClickControl) {
     WMClickControl(wParam);
-    return 0;
-  }
-  if (message == kWmAutoAdvance) {
-    WMAutoAdvance(lParam);
     return 0;
   }
   return TFrame::WndProc(message, wParam, lParam);
@@ -331,19 +306,26 @@ void TSetupUI::WMClickControl(WPARAM wParam) {
   }
 }
 
-void TSetupUI::WMAutoAdvance(LPARAM lParam) {
-  if (lParam < 0 || lParam >= static_cast<LPARAM>(PageList.Count())) return;
-  try {
-    if (PageName(static_cast<int>(lParam)) != "Finish") {
-      btnNext->Click();
-      return;
+void TSetupUI::WalkSilently() {
+  // A frame on no form has no window: nothing moves it on its own.
+  if (!HandleAllocated()) return;
+  while (!silentEnded_) {
+    const int page = Flow.Current;
+    try {
+      if (Flow.CurrentName() == "Finish") {
+        rdYesToRestart->SetChecked(false);
+        rdNotToRestart->SetChecked(true);
+        btnCancelClick(btnCancel);
+      } else {
+        btnNextClick(btnNext);
+      }
+    } catch (...) {
+      // Whatever stops the walk, a silent run ends as a failure without a message.
+      if (!FailSilentRun()) throw;
     }
-    rdYesToRestart->SetChecked(false);
-    rdNotToRestart->SetChecked(true);
-    btnCancel->Click();
-  } catch (...) {
-    // Whatever stops the advance, a silent run ends as a failure without a message.
-    if (!FailSilentRun()) throw;
+    // A page that stays (its change refused, its button sent elsewhere) holds the run there.
+    if (Flow.Current == page) return;
+    Application().ProcessMessages();
   }
 }
 

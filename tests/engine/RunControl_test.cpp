@@ -350,7 +350,7 @@ TEST(RunControl, StartupChecksRefuseWithTheirCodesAndTexts) {
     if (c.started && c.mode != smInstalling) {
       // Every mode but installing drops the licence and folder pages and runs in the
       // program's own folder.
-      EXPECT_EQ(setup.Frame().PageList.Text(), "Welcome\r\nInstall\r\nFinish\r\n");
+      EXPECT_EQ(setup.Frame().Flow.Pages.Text(), "Welcome\r\nInstall\r\nFinish\r\n");
       EXPECT_EQ(setup.GetInstallDir(), programDir.Path());
     }
     foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessarine\\" + product);

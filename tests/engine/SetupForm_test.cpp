@@ -1,6 +1,6 @@
 // The wizard frame in a real window: page lists by mode, Back and Next, the licence and Modify
-// pages, the Finish page by mode, result and restart flag, the Cancel button and the private
-// messages.
+// pages, the Finish page by mode, result and restart flag, the Cancel button, the private
+// message and the silent run's walk.
 #include "engine/wizard/SetupForm.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +56,10 @@ class WizardFlow : public ::testing::Test {
     dir.reset();
   }
   TSetupUI& F() { return setup->Frame(); }
-  std::string Page() { return F().PageList.Strings(static_cast<std::size_t>(F().PageIndex)); }
+  std::string Page() { return F().Flow.Pages.Strings(static_cast<std::size_t>(F().Flow.Current)); }
   std::string Pages() {
     std::string all;
-    for (std::size_t i = 0; i < F().PageList.Count(); ++i) all += F().PageList.Strings(i) + ";";
+    for (std::size_t i = 0; i < F().Flow.Pages.Count(); ++i) all += F().Flow.Pages.Strings(i) + ";";
     return all;
   }
   bool Visible(classlib::TControl* c) { return c->Showing() && IsWindowVisible(F().Handle()); }
@@ -129,7 +129,7 @@ TEST_F(WizardFlow, BrowsingIsOffOnceTheFolderPageWasLeftWithNext) {
   EXPECT_TRUE(F().btnBrowse->Enabled());
   F().btnNext->Click();  // runs the install step too: the script has only status lines
   journal::Write(setup->SetupLogPath(), "SelectFolder", "DONE");
-  F().PageIndex = 2;
+  F().Flow.Current = 2;
   F().ShowPage(1, 2);
   EXPECT_FALSE(F().btnBrowse->Enabled());
 }
@@ -214,7 +214,7 @@ TEST_F(WizardFlow, TheModifyPageSwitchesTheModeOnlyWhenAnotherRadioIsChosen) {
   EXPECT_LT(F().RepairMsg->Top(), F().UninstallMsg->Top());
   EXPECT_EQ(F().rbRepair->Top(), F().RepairMsg->Top());
   // The rows fit the page: nothing is cut off at the right.
-  auto* sheet = dynamic_cast<classlib::TWinControl*>(F().PageList.Objects(1));
+  auto* sheet = dynamic_cast<classlib::TWinControl*>(F().Flow.Pages.Objects(1));
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(F().tsModify->Parent(), sheet);
   EXPECT_EQ(F().tsModify->Width(), sheet->ClientWidth());
@@ -272,7 +272,7 @@ TEST_F(WizardFlow, TheFinishPageReportsByModeResultAndRestartFlag) {
                {3, true, false, "Repair successfully", "&Finish"},
                {4, true, false, "Installation successful!", "&Finish"}};
   Start({});
-  const int finish = F().IndexOfPage("Finish");
+  const int finish = F().Flow.IndexOf("Finish");
   for (const auto& c : cases) {
     F().Mode = c.mode;
     F().Finished = c.finished;
@@ -299,7 +299,7 @@ TEST_F(WizardFlow, AFailedRunsFinishPageSaysSoOverTheApplicationsDescription) {
     const char* failure;
   } modes[] = {
       {0, "Installation failed"}, {1, "Uninstallation failed"}, {2, "Upgrade failed"}, {3, "Repair failed"}};
-  const int finish = F().IndexOfPage("Finish");
+  const int finish = F().Flow.IndexOf("Finish");
   for (const auto& m : modes) {
     for (bool finished : {true, false}) {
       F().Mode = m.mode;
@@ -316,7 +316,7 @@ TEST_F(WizardFlow, TheRestartNoteDrawsNothingAfterItsText) {
   Start({});
   F().Reboot = true;
   F().Finished = true;
-  ASSERT_TRUE(F().ShowPage(0, F().IndexOfPage("Finish")));
+  ASSERT_TRUE(F().ShowPage(0, F().Flow.IndexOf("Finish")));
   TTextBevel& note = *F().lbPleaseRestart;
   const int from = note.CaptionText().Left() + note.CaptionText().Width();
   ASSERT_LT(from, note.Width() - 10) << "no room right of the text";
@@ -335,8 +335,8 @@ TEST_F(WizardFlow, RestartLaterLeavesTheMarkerAndItsDeletionPending) {
   DeleteFileA(marker.c_str());
   F().Reboot = true;
   F().Finished = true;
-  F().PageIndex = F().IndexOfPage("Finish");
-  F().ShowPage(0, F().PageIndex);
+  F().Flow.Current = F().Flow.IndexOf("Finish");
+  F().ShowPage(0, F().Flow.Current);
   EXPECT_TRUE(F().rdYesToRestart->Checked());
   F().rdNotToRestart->SetChecked(true);
   F().btnCancel->Click();
@@ -404,8 +404,8 @@ TEST_F(WizardFlow, TheFinishButtonRestartsNowOrLeavesTheMarkerAsChosen) {
     F().Mode = c.mode;
     F().Finished = c.finished;
     F().Reboot = c.reboot;
-    F().PageIndex = F().IndexOfPage("Finish");
-    ASSERT_TRUE(F().ShowPage(0, F().PageIndex));
+    F().Flow.Current = F().Flow.IndexOf("Finish");
+    ASSERT_TRUE(F().ShowPage(0, F().Flow.Current));
     (c.now ? F().rdYesToRestart : F().rdNotToRestart)->SetChecked(true);
     F().btnCancel->Click();
     ASSERT_FALSE(clicks.empty());
@@ -429,7 +429,7 @@ TEST_F(WizardFlow, CancelElsewhereReportsCancelAndWritesNoMarker) {
   EXPECT_FALSE(journal::KeyExists(setup->SetupLogPath()));
 }
 
-TEST_F(WizardFlow, PrivateMessagesAcceptOnlyChildrenAndPagesOfTheFrame) {
+TEST_F(WizardFlow, ThePrivateMessageClicksOnlyChildrenOfTheFrame) {
   Start({});
   int clicked = 0;
   F().btnBrowse->OnClick = [&](foundation::TObject*) { ++clicked; };
@@ -443,11 +443,19 @@ TEST_F(WizardFlow, PrivateMessagesAcceptOnlyChildrenAndPagesOfTheFrame) {
   EXPECT_EQ(clicked, 0);
   SendMessageA(F().Handle(), kWmClickControl, reinterpret_cast<WPARAM>(F().btnBrowse->Handle()), 0);
   EXPECT_EQ(clicked, 1);
-  SendMessageA(F().Handle(), kWmAutoAdvance, 0, 99);
-  SendMessageA(F().Handle(), kWmAutoAdvance, 0, -1);
   EXPECT_EQ(Page(), "Welcome");
-  SendMessageA(F().Handle(), kWmAutoAdvance, 0, 0);
-  EXPECT_EQ(Page(), "License");
+}
+
+// The silent run walks the flow itself: by the time Execute returns it has pressed Next on every
+// page, Finish on the last, and signalled its end, with the restart left for later.
+TEST_F(WizardFlow, ASilentRunWalksEveryPageToFinish) {
+  Start({"/s"});
+  EXPECT_EQ(setup->ResultCode, rcSuccess);
+  EXPECT_EQ(Page(), "Finish");
+  EXPECT_TRUE(F().rdNotToRestart->Checked());
+  const std::vector<std::pair<TButtonStatus, std::string>> walked = {
+      {bsNext, "Welcome"}, {bsNext, "License"}, {bsNext, "SelectFolder"}, {bsNext, "Install"}, {bsFinish, "Finish"}};
+  EXPECT_EQ(clicks, walked);
 }
 
 TEST_F(WizardFlow, TheModifyRadiosTakeTheSystemInstallerTextsOrKeepTheirOwn) {
@@ -466,10 +474,10 @@ TEST_F(WizardFlow, TheModifyRadiosTakeTheSystemInstallerTextsOrKeepTheirOwn) {
 
 TEST_F(WizardFlow, PageLookupsAndMovesOutsideTheListAreRefused) {
   Start({});
-  EXPECT_EQ(F().IndexOfPage("License"), 1);
-  EXPECT_EQ(F().IndexOfPage("license"), -1);
+  EXPECT_EQ(F().Flow.IndexOf("License"), 1);
+  EXPECT_EQ(F().Flow.IndexOf("license"), -1);
   EXPECT_EQ(F().InsertPageAfter("LICENSE", "Extra", F().tsModify), 1);
-  EXPECT_EQ(F().IndexOfPage("Extra"), 2);
+  EXPECT_EQ(F().Flow.IndexOf("Extra"), 2);
   EXPECT_EQ(F().InsertPageAfter("Nowhere", "Other", F().tsModify), -1);
   EXPECT_FALSE(F().ShowPage(0, 42));
   EXPECT_FALSE(F().ShowPage(0, -1));

@@ -11,7 +11,7 @@ using setuptest::MakeEnvironment;
 
 std::vector<std::string> PageNames(const TSetup& setup) {
   std::vector<std::string> names;
-  const auto& list = setup.Frame().PageList;
+  const auto& list = setup.Frame().Flow.Pages;
   for (std::size_t i = 0; i < list.Count(); ++i) names.push_back(list.Strings(i));
   return names;
 }
@@ -30,7 +30,7 @@ TEST(SetupWizard, ConstructionGivesTheDocumentedDefaults) {
   EXPECT_FALSE(setup.AutoRoolback());
   EXPECT_EQ(setup.ViewPage(), (TSetupPageSet{spWelcome, spLicense, spSelectFolder, spInstall, spFinish}));
   // The frame starts with its default pages; ViewPage is what rebuilds them.
-  EXPECT_EQ(setup.Frame().PageList.Text(), "Welcome\r\nLicense\r\nSelectFolder\r\nInstall\r\nFinish\r\n");
+  EXPECT_EQ(setup.Frame().Flow.Pages.Text(), "Welcome\r\nLicense\r\nSelectFolder\r\nInstall\r\nFinish\r\n");
   EXPECT_EQ(setup.Frame().TargetDir, "C:\\Program Files\\Tessarine\\");
   EXPECT_EQ(setup.SetupMode(), smInstalling);
   EXPECT_EQ(setup.CmdID(), 0);
@@ -122,12 +122,12 @@ TEST(SetupWizard, ViewPageRebuildsThePageListInSheetOrder) {
   TSetup setup(nullptr, MakeEnvironment({}, nullptr), macros);
   setup.SetViewPage({spFinish, spWelcome, spInstall});
   EXPECT_EQ(PageNames(setup), (std::vector<std::string>{"Welcome", "Install", "Finish"}));
-  EXPECT_EQ(setup.Frame().PageList.Objects(1), setup.Frame().Sheets()[spInstall]);
+  EXPECT_EQ(setup.Frame().Flow.Pages.Objects(1), setup.Frame().Sheets()[spInstall]);
   setup.SetViewPage({spWelcome, spLicense, spSelectFolder, spStyle, spInstall, spFinish});
   EXPECT_EQ(PageNames(setup),
             (std::vector<std::string>{"Welcome", "License", "SelectFolder", "Style", "Install", "Finish"}));
   setup.SetViewPage({});
-  EXPECT_TRUE(setup.Frame().PageList.Empty());
+  EXPECT_TRUE(setup.Frame().Flow.Pages.Empty());
 }
 
 TEST(SetupWizard, ActivePageMovesThePageControlOnlyAtDesignTime) {

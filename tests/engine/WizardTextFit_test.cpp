@@ -111,12 +111,12 @@ class WizardTextFit : public ::testing::Test {
   }
   // Shows every page of the mode's wizard in turn; the Finish page after success and failure.
   void ExpectEveryPageFits(const std::string& mode) {
-    for (int i = 0; i < static_cast<int>(F().PageList.Count()); ++i) {
-      const std::string page = F().PageList.Strings(static_cast<std::size_t>(i));
+    for (int i = 0; i < static_cast<int>(F().Flow.Pages.Count()); ++i) {
+      const std::string page = F().Flow.Pages.Strings(static_cast<std::size_t>(i));
       for (bool finished : {true, false}) {
         F().Finished = finished;
-        ASSERT_TRUE(F().ShowPage(F().PageIndex, i)) << page;
-        F().PageIndex = i;
+        ASSERT_TRUE(F().ShowPage(F().Flow.Current, i)) << page;
+        F().Flow.Current = i;
         ExpectPageFits(mode + " wizard, page " + page + (page == "Finish" ? (finished ? " (done)" : " (failed)") : ""));
         if (page != "Finish") break;
       }
