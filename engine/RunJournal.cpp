@@ -82,4 +82,11 @@ bool TJournal::MarkProgramCopied(std::string_view Line) const {
   return store_.Write(key_, kProgramCopiesLine, Line);
 }
 
+// Any value counts as the mark: the text is only ever "DONE".
+bool TJournal::PageDone(std::string_view Page) const { return store_.Read(key_, Page).has_value(); }
+
+bool TJournal::MarkPageDone(std::string_view Page) const { return store_.Write(key_, Page, "DONE"); }
+
+bool TJournal::ForgetPage(std::string_view Page) const { return store_.Erase(key_, Page); }
+
 }  // namespace engine

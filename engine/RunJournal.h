@@ -58,6 +58,10 @@ class TJournal {
   // The copies of the program and the package data file are recorded (with the text Line).
   bool ProgramCopied() const;
   bool MarkProgramCopied(std::string_view Line) const;
+  // The wizard's pages the user has left forwards, each a value of the page's own name.
+  bool PageDone(std::string_view Page) const;
+  bool MarkPageDone(std::string_view Page) const;
+  bool ForgetPage(std::string_view Page) const;
   const std::string& Key() const { return key_; }
 
  private:

@@ -36,17 +36,17 @@ class TFrameHost final : public TWizardHost {
 // The page marks in this product's journal: a page done has the value "DONE" under its name.
 class TJournalPageMarks final : public TPageMarks {
  public:
-  explicit TJournalPageMarks(TSetup& Setup) : setup_(Setup) {}
-  void MarkDone(const std::string& Page) override { journal::Write(setup_.SetupLogPath(), Page, "DONE"); }
-  void Unmark(const std::string& Page) override { journal::Erase(setup_.SetupLogPath(), Page); }
+  explicit TJournalPageMarks(TSetup& Setup)
+      : setup_(Setup), journal_(journal::RegistryStore(), Setup.SetupLogPath()) {}
+  void MarkDone(const std::string& Page) override { journal_.MarkPageDone(Page); }
+  void Unmark(const std::string& Page) override { journal_.ForgetPage(Page); }
   // Only this product's journals go; other products keep theirs.
   void EndJournals() override { setup_.EndJournals(); }
-  bool IsDone(const std::string& Page) const override {
-    return journal::Read(setup_.SetupLogPath(), Page).has_value();
-  }
+  bool IsDone(const std::string& Page) const override { return journal_.PageDone(Page); }
 
  private:
   TSetup& setup_;
+  TJournal journal_;
 };
 
 TPageMove MoveOf(TButtonStatus Button) {

@@ -226,5 +226,20 @@ TEST(JournalNames, CountNoteAndProgramCopies) {
   EXPECT_FALSE(journal.ForgetLine(2));
 }
 
+// The wizard's page marks: the page's name, with "DONE".
+TEST(JournalNames, PageMarks) {
+  TMemoryStore store;
+  const TJournal journal(store, "Key");
+  EXPECT_FALSE(journal.PageDone("License"));
+  ASSERT_TRUE(journal.MarkPageDone("License"));
+  EXPECT_EQ(store.values,
+            (std::map<std::pair<std::string, std::string>, std::string>{{{"Key", "License"}, "DONE"}}));
+  EXPECT_TRUE(journal.PageDone("License"));
+  EXPECT_FALSE(journal.PageDone("SelectFolder"));
+  EXPECT_TRUE(journal.ForgetPage("License"));
+  EXPECT_FALSE(journal.PageDone("License"));
+  EXPECT_FALSE(journal.ForgetPage("License"));
+}
+
 }  // namespace
 }  // namespace engine
