@@ -26,3 +26,22 @@ set(SETUP_LANGUAGES
   "Swedish|sv_SE.UTF-8|041d|1252|S"
   "Turkish|tr_TR.UTF-8|041f|1254|S"
 )
+
+# setup_language(ENTRY): the fields of one entry of SETUP_LANGUAGES in the caller's scope:
+# language_name, language_locale, language_id, and the tables the program shows in that language,
+# language_installer and language_suite (the English table 0409 where it has no texts of its own).
+macro(setup_language entry)
+  string(REPLACE "|" ";" _fields "${entry}")
+  list(GET _fields 0 language_name)
+  list(GET _fields 1 language_locale)
+  list(GET _fields 2 language_id)
+  list(GET _fields 4 _families)
+  set(language_installer 0409)
+  set(language_suite 0409)
+  if(_families MATCHES "I")
+    set(language_installer ${language_id})
+  endif()
+  if(_families MATCHES "S")
+    set(language_suite ${language_id})
+  endif()
+endmacro()
