@@ -4,21 +4,11 @@
 
 #include <optional>
 
+#include "foundation/WinLib.h"
+
 namespace engine {
 
 namespace {
-
-// Text Id of the string table of Language in Module, as UTF-16; nothing when it is missing.
-// Texts are stored in blocks of sixteen, each a length in UTF-16 units followed by the units.
-std::optional<std::wstring> TableText(HMODULE Module, LANGID Language, int Id) {
-  HRSRC block =
-      FindResourceExW(Module, MAKEINTRESOURCEW(6) /* RT_STRING */, MAKEINTRESOURCEW(Id / 16 + 1), Language);
-  const auto* p = block ? static_cast<const WCHAR*>(LockResource(LoadResource(Module, block))) : nullptr;
-  if (!p) return std::nullopt;
-  for (int i = 0; i < Id % 16; ++i) p += 1 + *p;
-  if (*p == 0) return std::nullopt;
-  return std::wstring(p + 1, *p);
-}
 
 // Text in the ANSI code page; nothing when a character of it has no place there (it would
 // become "?", which no file name may hold).
@@ -48,7 +38,7 @@ std::string LoadEngineText(int Id) {
   // A language whose letters the ANSI code page lacks (a display language other than the one
   // for programs without Unicode): its texts would reach the windows, and the shortcut names,
   // as question marks. The English text stands in.
-  const auto english = TableText(module, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), Id);
+  const auto english = foundation::StringTableText(module, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), Id);
   if (auto ansi = english ? ToAnsi(*english) : std::nullopt) return *ansi;
   return {};
 }

@@ -124,6 +124,18 @@ std::wstring PathAtRestart(const std::wstring& Path) {
   return wow64 + Path.substr(systemLength);
 }
 
+std::optional<std::wstring> StringTableText(HMODULE Module, LANGID Language, int Id) {
+  // Texts are stored in blocks of sixteen, block n holding ids 16(n-1) to 16n-1, each text a
+  // length in UTF-16 units followed by the units.
+  HRSRC block =
+      FindResourceExW(Module, MAKEINTRESOURCEW(6) /* RT_STRING */, MAKEINTRESOURCEW(Id / 16 + 1), Language);
+  const auto* p = block ? static_cast<const WCHAR*>(LockResource(LoadResource(Module, block))) : nullptr;
+  if (!p) return std::nullopt;
+  for (int i = 0; i < Id % 16; ++i) p += 1 + *p;
+  if (*p == 0) return std::nullopt;
+  return std::wstring(p + 1, *p);
+}
+
 std::string GetSysErrorText(int Code) {
   char buffer[256];
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

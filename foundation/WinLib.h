@@ -72,6 +72,10 @@ void AdjustFontCharset(TFont& Font) {
 // characters and full stops; empty when the system has none.
 std::string GetSysErrorText(int Code);
 
+// Text Id of Module's string table tagged Language, read from the resource itself (not through the
+// loader's choice of language), as UTF-16; nothing when that table or text is missing.
+std::optional<std::wstring> StringTableText(HMODULE Module, LANGID Language, int Id);
+
 // The abbreviated language name of the user's default locale (three letters, such as "ENU" or
 // "DEU"); nullopt when the query fails.
 std::optional<std::string> GetUserLanguageName();

@@ -32,6 +32,7 @@
 #include "engine/ScriptText.h"
 #include "tests/app/SuiteRun.h"
 #include "tests/support/CallKiller.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -151,12 +152,9 @@ std::vector<TKillCase> Cases() {
 
 // The reference changes of a phase, as this prefix sees the file (drive Z: is the Linux root).
 std::string ReferencePath(TPhase Phase) {
-  const char* folder = std::getenv("SUITE_KILL_REFERENCES");
-  if (!folder) return {};
-  std::string path = std::string("Z:") + folder + (Phase == kInstall ? "/install.txt" : "/uninstall.txt");
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
+  const std::string folder = testsupport::UnixToDos("SUITE_KILL_REFERENCES");
+  if (folder.empty()) return {};
+  return folder + (Phase == kInstall ? "\\install.txt" : "\\uninstall.txt");
 }
 
 std::string DistSetup() { return std::string(std::getenv("SETUP_DIST")) + "\\setup.exe"; }

@@ -306,11 +306,9 @@ void RunSilent(const std::string& Program, const std::string& Args) {
 // ("uninstall") from the build's distribution folder in a fresh prefix, as the crash-safety
 // reference runs left them; empty when there are none.
 prefixstate::TState Reference(const std::string& Name) {
-  const char* folder = std::getenv("SUITE_KILL_REFERENCES");
-  if (!folder) return {};
-  std::string path = std::string("Z:") + folder + "/" + Name + ".txt";
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return prefixstate::FromText(testsupport::ReadText(path));
+  const std::string folder = testsupport::UnixToDos("SUITE_KILL_REFERENCES");
+  if (folder.empty()) return {};
+  return prefixstate::FromText(testsupport::ReadText(folder + "\\" + Name + ".txt"));
 }
 
 // A distribution folder whose name lies outside the ANSI code page ("日本語フォルダ" under an
@@ -393,7 +391,7 @@ TEST_F(SuiteInstall, InTheUsersLanguage) {
   std::set<std::wstring> expected;
   for (const auto& s : shortcuts) {
     const auto name =
-        testsupport::TableText(program, static_cast<LANGID>(std::strtoul(language, nullptr, 16)), s.id);
+        foundation::StringTableText(program, static_cast<LANGID>(std::strtoul(language, nullptr, 16)), s.id);
     ASSERT_TRUE(name.has_value()) << "no text " << s.id << " in table " << language;
     expected.insert(*name + L".lnk");
     std::printf("shortcut %d: %s\n", s.id, Utf8(*name).c_str());

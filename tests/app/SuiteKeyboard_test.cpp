@@ -248,14 +248,7 @@ std::vector<TPage> InstallPages(const std::string& Prefix, std::function<void(HW
 
 // Where the changes of the keyboard installation are kept for the closing test, which runs in
 // a prefix of its own (drive Z: is the Linux root); empty when not set.
-std::string ReferencePath() {
-  const char* file = std::getenv("SUITE_KEYS_REFERENCE");
-  if (!file) return {};
-  std::string path = std::string("Z:") + file;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+std::string ReferencePath() { return testsupport::UnixToDos("SUITE_KEYS_REFERENCE"); }
 
 class SuiteKeyboard : public testing::Test {
  protected:

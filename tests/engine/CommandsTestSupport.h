@@ -12,11 +12,13 @@
 #include "classlib/ComCtrls.h"
 #include "engine/SetupWizard.h"
 #include "tests/support/SetupTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 namespace commandtest {
 
 using testsupport::Exists;
 using testsupport::ReadText;
+using testsupport::UnixToDos;
 using testsupport::WriteText;
 
 // The raw value Name of Root\Key and its type; false when there is none.
@@ -54,17 +56,6 @@ inline bool Restart() {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return ended;
-}
-
-// The path that the environment variable Variable names on the Linux side, as this process
-// names it (drive Z:); empty when the variable is not set.
-inline std::string UnixToDos(const char* Variable) {
-  const char* unix = getenv(Variable);
-  if (!unix) return {};
-  std::string path = std::string("Z:") + unix;
-  for (auto& c : path)
-    if (c == '/') c = '\\';
-  return path;
 }
 
 class CommandFixture {

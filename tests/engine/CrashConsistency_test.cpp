@@ -2,10 +2,10 @@
 // after its effect and before the journal records it, and then run again, ends exactly as an
 // uninterrupted install; an install that fails with AutoRoolback leaves nothing behind.
 #include <gtest/gtest.h>
-#include <windows.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <fstream>
 #include <map>
@@ -14,6 +14,7 @@
 #include "tests/support/PrefixCapture.h"
 #include "tests/support/SetupTestSupport.h"
 #include "tests/support/ShellLinkRead.h"
+#include "tests/support/TestFiles.h"
 #include "tools/PackageBuilder.h"
 
 namespace {
@@ -25,14 +26,7 @@ std::string Here() {
   return dir.substr(0, dir.rfind('\\'));
 }
 
-std::string RunChild() {
-  const char* unix = getenv("RUN_CHILD");
-  if (!unix) return {};
-  std::string path = std::string("Z:") + unix;
-  for (auto& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+std::string RunChild() { return testsupport::UnixToDos("RUN_CHILD"); }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);

@@ -9,13 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <optional>
 #include <iterator>
+#include <optional>
 
 #include "tests/engine/WizardDemoState.h"
 #include "tests/support/CallKiller.h"
 #include "tests/support/EventKiller.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -23,14 +24,7 @@ using namespace wizarddemo;
 using namespace prefixstate;
 
 // The reference file as this prefix sees it (drive Z: is the Linux root).
-std::string ReferencePath() {
-  const char* unix = std::getenv("DEMO_KILL_REFERENCE");
-  if (!unix) return {};
-  std::string path = std::string("Z:") + unix;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+std::string ReferencePath() { return testsupport::UnixToDos("DEMO_KILL_REFERENCE"); }
 
 enum TPhase { kInstall, kUninstall };
 

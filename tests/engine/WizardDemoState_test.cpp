@@ -6,19 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
+
 namespace {
 
 using namespace wizarddemo;
 using namespace prefixstate;
 
-std::string RunChild() {
-  const char* unix = std::getenv("RUN_CHILD");
-  if (!unix) return {};
-  std::string path = std::string("Z:") + unix;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+std::string RunChild() { return testsupport::UnixToDos("RUN_CHILD"); }
 
 // The names of the changes, for comparing with a list of expected ones.
 std::vector<std::string> Names(const TState& changes) {

@@ -35,7 +35,7 @@ class DemoTables {
   }
   bool Loaded() const { return module_ != nullptr; }
   std::wstring Text(LANGID language, int id) const {
-    return testsupport::TableText(module_, language, id).value_or(L"");
+    return foundation::StringTableText(module_, language, id).value_or(L"");
   }
   // The expected language's text in this process's code page, to find the demo's windows by.
   std::string Ansi(int id) const { return testsupport::ToAnsi(Text(Expected(), id)); }

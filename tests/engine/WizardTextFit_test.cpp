@@ -131,10 +131,11 @@ class WizardTextFit : public ::testing::Test {
 TEST_F(WizardTextFit, TheRunShowsTheTablesOfItsLanguage) {
   Start({});
   const HMODULE self = GetModuleHandleA(nullptr);
-  const auto next = testsupport::TableText(self, ExpectedLanguage("SETUP_INSTALLER_LANGUAGE"), IDS_NEXT);
+  const auto next = foundation::StringTableText(self, ExpectedLanguage("SETUP_INSTALLER_LANGUAGE"), IDS_NEXT);
   ASSERT_TRUE(next) << "no installer table 0x" << std::hex << ExpectedLanguage("SETUP_INSTALLER_LANGUAGE");
   EXPECT_EQ(F().btnNext->Caption(), testsupport::ToAnsi(*next)) << LanguageName();
-  const auto welcome = testsupport::TableText(self, ExpectedLanguage("SETUP_SUITE_LANGUAGE"), IDS_WELCOME_INSTALL_DESC);
+  const auto welcome =
+      foundation::StringTableText(self, ExpectedLanguage("SETUP_SUITE_LANGUAGE"), IDS_WELCOME_INSTALL_DESC);
   ASSERT_TRUE(welcome) << "no suite table 0x" << std::hex << ExpectedLanguage("SETUP_SUITE_LANGUAGE");
   EXPECT_EQ(LoadEngineText(IDS_WELCOME_INSTALL_DESC), testsupport::ToAnsi(*welcome)) << LanguageName();
 }

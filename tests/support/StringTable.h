@@ -1,26 +1,13 @@
-// Test support: one text of a module's string table in a given language, read from the resource
-// itself (not through the loader's choice of language), as UTF-16.
+// Test support: the texts of a module's string table (foundation::StringTableText, read in a given
+// language) as this process's ANSI code page spells them.
 #pragma once
 #include <windows.h>
 
-#include <optional>
 #include <string>
 
-namespace testsupport {
+#include "foundation/WinLib.h"
 
-// Text Id of Module's string table tagged Language; nothing when that table or text is missing.
-inline std::optional<std::wstring> TableText(HMODULE module, LANGID language, int id) {
-  // Texts are stored in blocks of sixteen, block n holding ids 16(n-1) to 16n-1, each text a
-  // length in UTF-16 units followed by the units.
-  HRSRC block = FindResourceExW(module, MAKEINTRESOURCEW(6) /* RT_STRING */, MAKEINTRESOURCEW(id / 16 + 1), language);
-  if (!block) return std::nullopt;
-  HGLOBAL loaded = LoadResource(module, block);
-  auto* p = static_cast<const WCHAR*>(LockResource(loaded));
-  if (!p) return std::nullopt;
-  for (int i = 0; i < id % 16; ++i) p += 1 + *p;
-  if (*p == 0) return std::nullopt;
-  return std::wstring(p + 1, *p);
-}
+namespace testsupport {
 
 // Text as the ANSI code page of this process spells it.
 inline std::string ToAnsi(const std::wstring& text) {

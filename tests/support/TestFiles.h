@@ -3,10 +3,22 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace testsupport {
+
+// The path that the environment variable Variable names on the Linux side, as this process
+// names it (drive Z: is the Linux root); empty when the variable is not set.
+inline std::string UnixToDos(const char* Variable) {
+  const char* unix = std::getenv(Variable);
+  if (!unix) return {};
+  std::string path = std::string("Z:") + unix;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
 
 inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
