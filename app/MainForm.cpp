@@ -126,22 +126,22 @@ void TfrmSetup::ReadFormResource() {
 
 void TfrmSetup::BindSetupEvents() {
   setup->SetOnGetLicense([this](TObject* s, foundation::TStringList& t) { SetupGetLicense(s, t); });
-  setup->OnBeforeCopy = [this](TObject* s, int id, std::string& f, bool& c) { SetupBeforeCopy(s, id, f, c); };
-  setup->OnBeforeExecute = [this](TObject* s, int id, bool& c) { SetupBeforeExecute(s, id, c); };
-  setup->OnGetStatus = [this](TObject* s, int id, std::string& t) { SetupGetStatus(s, id, t); };
-  setup->OnDone = [this](TObject* s) { SetupDone(s); };
-  setup->OnError = [this](TObject* s, int id, int mode, int code) { SetupError(s, id, mode, code); };
-  setup->OnGetVersion = [this](TObject* s, std::string& v) { SetupGetVersion(s, v); };
-  setup->OnGetDescription = [this](TObject* s, const std::string& p, classlib::TStaticText* d) {
+  setup->Events.OnBeforeCopy = [this](TObject* s, int id, std::string& f, bool& c) { SetupBeforeCopy(s, id, f, c); };
+  setup->Events.OnBeforeExecute = [this](TObject* s, int id, bool& c) { SetupBeforeExecute(s, id, c); };
+  setup->Events.OnGetStatus = [this](TObject* s, int id, std::string& t) { SetupGetStatus(s, id, t); };
+  setup->Events.OnDone = [this](TObject* s) { SetupDone(s); };
+  setup->Events.OnError = [this](TObject* s, int id, int mode, int code) { SetupError(s, id, mode, code); };
+  setup->Events.OnGetVersion = [this](TObject* s, std::string& v) { SetupGetVersion(s, v); };
+  setup->Events.OnGetDescription = [this](TObject* s, const std::string& p, classlib::TStaticText* d) {
     SetupGetDescription(s, p, d);
   };
-  setup->OnBeforePageChange = [this](TObject* s, const std::string& f, const std::string& t, bool& c) {
+  setup->Events.OnBeforePageChange = [this](TObject* s, const std::string& f, const std::string& t, bool& c) {
     SetupBeforePageChange(s, f, t, c);
   };
-  setup->OnGetImage = [this](TObject* s, const std::string& p, engine::TBitmpKind k, classlib::TImage*& i) {
+  setup->Events.OnGetImage = [this](TObject* s, const std::string& p, engine::TBitmpKind k, classlib::TImage*& i) {
     SetupGetImage(s, p, k, i);
   };
-  setup->OnBtnClick = [this](TObject* s, engine::TButtonStatus b, const std::string& p, std::string& t) {
+  setup->Events.OnBtnClick = [this](TObject* s, engine::TButtonStatus b, const std::string& p, std::string& t) {
     SetupBtnClick(s, b, p, t);
   };
 }

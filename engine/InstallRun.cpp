@@ -223,7 +223,7 @@ void TSetup::RemoveProgramCopy(const std::string& Path) {
     notes.DeleteAtRestart(Path);
     SetReboot(true);
   }
-  if (OnAfterDelete) OnAfterDelete(this, CmdID(), Path, false);
+  if (Events.OnAfterDelete) Events.OnAfterDelete(this, CmdID(), Path, false);
 }
 
 void TSetup::EndInstallRun() {

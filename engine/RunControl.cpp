@@ -110,7 +110,7 @@ bool TSetup::StartupChecks() {
     return false;
   }
   bool canExec = true;
-  if (OnBeforeExecute) OnBeforeExecute(this, CmdID(), canExec);
+  if (Events.OnBeforeExecute) Events.OnBeforeExecute(this, CmdID(), canExec);
   ResultCode = rcNotRun;
   return canExec;
 }
@@ -120,7 +120,7 @@ bool TSetup::CheckInstalledVersion() {
       foundation::ReadRegStringEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + provider_ + "\\" + productName_, "Version", "",
                                   false, true);
   if (setupMode_ != smInstalling) return true;
-  if (OnGetVersion) OnGetVersion(this, installedVersion_);
+  if (Events.OnGetVersion) Events.OnGetVersion(this, installedVersion_);
   if (installedVersion_.empty()) return true;
   int c = CompareVersions(productVersion_, installedVersion_);
   if (!foundation::MatchesPatternList(installedVersion_, compatableVersion_, false)) c = 0;
@@ -139,14 +139,14 @@ bool TSetup::CheckInstalledVersion() {
 bool TSetup::CheckInstallFolder() {
   if (setupMode_ == smInstalling) {
     std::string dir = GetInstallDir();
-    if (OnGetInstallDir) OnGetInstallDir(this, dir);
+    if (Events.OnGetInstallDir) Events.OnGetInstallDir(this, dir);
     macros_.SetBuiltIn(bmInstallDir, dir);
     SetTargetDir(dir);
     return true;
   }
   if (setupMode_ > smRepairing) return true;
   std::string dir = ProgramFolder();
-  if (OnGetInstallDir) OnGetInstallDir(this, dir);
+  if (Events.OnGetInstallDir) Events.OnGetInstallDir(this, dir);
   macros_.SetBuiltIn(bmInstallDir, dir);
   if (PathExists(dir, true)) return true;
   ResultCode = rcNoInstallFolder;

@@ -93,7 +93,7 @@ TLineContext TSetup::LineContext(int Command, TCommandAction Action) {
   line.Scope = LineScope(productVersion_, JournalValueName(CmdID()));
   line.OnIgnoredNote = [this](const std::string& Note, const std::string& Text) { LogIgnoredNote(Note, Text); };
   line.NeverReplaced = neverReplaced_;
-  line.Events = {this, &OnAfterDelete, &OnAfterCopy, &OnBeforeCopy, &OnAfterRun, &OnBeforeRun, &OnGetStatus};
+  line.Events = {this, &Events.OnAfterDelete, &Events.OnAfterCopy, &Events.OnBeforeCopy, &Events.OnAfterRun, &Events.OnBeforeRun, &Events.OnGetStatus};
   line.ReportFailure = [this](int Code, const std::string& Text) { ReportFailure(Code, Text); };
   line.ShowCode = [this](int Code) { return std::exchange(ResultCode, Code); };
   line.LogDetail = [this](int Command, const std::string& Text) {
@@ -113,7 +113,7 @@ void TSetup::ReportFailure(int Code, const std::string& CommandText) {
     foundation::WriteDebugStr("ErrorEvent: " + std::to_string(Code) + "-" + CommandText);
   }
   ResultCode = Code;
-  if (OnError) OnError(this, CmdID(), setupMode_, Code);
+  if (Events.OnError) Events.OnError(this, CmdID(), setupMode_, Code);
 }
 
 void TSetup::RaiseError(int Code, const std::string& CommandText) {

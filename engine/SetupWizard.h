@@ -101,6 +101,27 @@ struct TSetupProperties {
   std::optional<classlib::TFont> Font;
 };
 
+// The published events of TSetup; each is fired only when set, with the engine as its sender.
+struct TSetupEvents {
+  TAfterDeleteEvent OnAfterDelete;
+  TAfterCopyEvent OnAfterCopy;
+  TBeforeCopyEvent OnBeforeCopy;
+  TAfterRunEvent OnAfterRun;
+  TBeforeRunEvent OnBeforeRun;
+  TBeforeExecuteEvent OnBeforeExecute;
+  TGetStatusEvent OnGetStatus;
+  TDoneEvent OnDone;
+  TErrorEvent OnError;
+  TGetVersionEvent OnGetVersion;
+  TGetInstallDirEvent OnGetInstallDir;
+  TBeforeCopySetupEvent OnBeforeCopySetup;
+  TGetDescriptionEvent OnGetDescription;
+  TBeforePageChangeEvent OnBeforePageChange;
+  TGetImageEvent OnGetImage;
+  TOnBtnClickEvent OnBtnClick;
+  TAfterPageChangeEvent OnAfterPageChange;
+};
+
 // The engine is a control 520 by 400 pixels whose client area the wizard frame fills. Its parts
 // own their state: the package (TPackage), the script run (TScriptRun), and the wizard frame,
 // which shows the run's progress (TSetupProgress) and its page flow (TWizardFlow). The engine
@@ -206,24 +227,8 @@ class TSetup : public classlib::TWinControl {
   const TBeforeGetTextsEvent& OnGetLicense() const;
   void SetOnGetLicense(TBeforeGetTextsEvent Handler);
 
-  // --- Published events (fired only when set) ---
-  TAfterDeleteEvent OnAfterDelete;
-  TAfterCopyEvent OnAfterCopy;
-  TBeforeCopyEvent OnBeforeCopy;
-  TAfterRunEvent OnAfterRun;
-  TBeforeRunEvent OnBeforeRun;
-  TBeforeExecuteEvent OnBeforeExecute;
-  TGetStatusEvent OnGetStatus;
-  TDoneEvent OnDone;
-  TErrorEvent OnError;
-  TGetVersionEvent OnGetVersion;
-  TGetInstallDirEvent OnGetInstallDir;
-  TBeforeCopySetupEvent OnBeforeCopySetup;
-  TGetDescriptionEvent OnGetDescription;
-  TBeforePageChangeEvent OnBeforePageChange;
-  TGetImageEvent OnGetImage;
-  TOnBtnClickEvent OnBtnClick;
-  TAfterPageChangeEvent OnAfterPageChange;
+  // The published events, fired only when set.
+  TSetupEvents Events;
 
   // --- Public state and accessors ---
   int SetupMode() const { return setupMode_; }

@@ -74,28 +74,28 @@ void TSetup::ConnectFrame() {
 }
 
 void TSetup::FrameGetDescription(TObject*, int PageIdx, classlib::TStaticText* Desc) {
-  if (!OnGetDescription) return;
+  if (!Events.OnGetDescription) return;
   if (PageIdx < 0 || static_cast<std::size_t>(PageIdx) >= frame_->Flow.Pages.Count()) return;
-  OnGetDescription(this, frame_->Flow.Pages.Strings(static_cast<std::size_t>(PageIdx)), Desc);
+  Events.OnGetDescription(this, frame_->Flow.Pages.Strings(static_cast<std::size_t>(PageIdx)), Desc);
 }
 
 void TSetup::FrameBeforePageChange(TObject*, int FromIdx, int ToIdx, bool& CanChange) {
   if (ToIdx == frame_->Flow.IndexOf("SelectFolder"))
     frame_->SetBrowseEnabled(!TJournalPageMarks(*this).IsDone("SelectFolder"));
-  if (OnBeforePageChange) OnBeforePageChange(this, PageNameOf(FromIdx), PageNameOf(ToIdx), CanChange);
+  if (Events.OnBeforePageChange) Events.OnBeforePageChange(this, PageNameOf(FromIdx), PageNameOf(ToIdx), CanChange);
 }
 
 void TSetup::FrameAfterPageChange(TObject*, int Idx) {
   const std::string name = PageNameOf(Idx);
   frame_->LoadPageBanner(name);
-  if (OnGetImage)
-    for (TBitmpKind kind : {ikBanner, ikFooter, ikContent}) OnGetImage(this, name, kind, frame_->ImageOf(kind));
-  if (OnAfterPageChange) OnAfterPageChange(this, LastPageName, name);
+  if (Events.OnGetImage)
+    for (TBitmpKind kind : {ikBanner, ikFooter, ikContent}) Events.OnGetImage(this, name, kind, frame_->ImageOf(kind));
+  if (Events.OnAfterPageChange) Events.OnAfterPageChange(this, LastPageName, name);
 }
 
 void TSetup::FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName,
                            std::string& TargetPageName) {
-  if (OnBtnClick) OnBtnClick(Sender, Button, PageName, TargetPageName);
+  if (Events.OnBtnClick) Events.OnBtnClick(Sender, Button, PageName, TargetPageName);
   LastPageName = PageName;
   if (Button == bsFinish) WriteUninstallEntry();
   TJournalPageMarks marks(*this);
@@ -118,7 +118,7 @@ void TSetup::CompleteInstall() {
   EndInstallRun();
   frame_->ShowResult();
   if (ResultCode != rcSuccess) return;
-  if (OnDone) OnDone(this);
+  if (Events.OnDone) Events.OnDone(this);
   if (!frame_->Flow.HasFinish() && AskForRestart()) {
     TShutdown& st = frame_->Shutdown();
     st.UseRunningSystem();

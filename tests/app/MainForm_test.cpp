@@ -49,11 +49,11 @@ TEST_F(MainForm, FormResourceGivesTheInstallerItsSettingsAndElevenHandlers) {
         << foundation::Win32VersionName(version);
   }
   // Eleven bound; the form's two other published handlers and every other event stay unbound.
-  EXPECT_TRUE(setup.OnGetLicense() && setup.OnBeforeCopy && setup.OnBeforeExecute && setup.OnGetStatus &&
-              setup.OnDone && setup.OnError && setup.OnGetVersion && setup.OnGetDescription &&
-              setup.OnBeforePageChange && setup.OnGetImage && setup.OnBtnClick);
-  EXPECT_FALSE(setup.OnGetInstallDir || setup.OnAfterCopy || setup.OnAfterDelete || setup.OnAfterRun ||
-               setup.OnBeforeRun || setup.OnBeforeCopySetup || setup.OnAfterPageChange);
+  EXPECT_TRUE(setup.OnGetLicense() && setup.Events.OnBeforeCopy && setup.Events.OnBeforeExecute && setup.Events.OnGetStatus &&
+              setup.Events.OnDone && setup.Events.OnError && setup.Events.OnGetVersion && setup.Events.OnGetDescription &&
+              setup.Events.OnBeforePageChange && setup.Events.OnGetImage && setup.Events.OnBtnClick);
+  EXPECT_FALSE(setup.Events.OnGetInstallDir || setup.Events.OnAfterCopy || setup.Events.OnAfterDelete || setup.Events.OnAfterRun ||
+               setup.Events.OnBeforeRun || setup.Events.OnBeforeCopySetup || setup.Events.OnAfterPageChange);
 }
 
 TEST_F(MainForm, LicenceEndsAtNoAndTakesTheCompanyNames) {
@@ -88,18 +88,18 @@ TEST_F(MainForm, PageDescriptionsByModeForWelcomeAndFinishOnly) {
   for (const Case& c : cases) {
     setup.SetMode(c.mode);
     desc.SetCaption("engine's");
-    setup.OnGetDescription(&setup, c.page, &desc);
+    setup.Events.OnGetDescription(&setup, c.page, &desc);
     EXPECT_EQ(desc.Caption(), c.text) << c.mode << " " << c.page;
   }
 }
 
 TEST_F(MainForm, VersionAndUninstallFolderFromTheProductKey) {
   std::string version = "unchanged";
-  setup.OnGetVersion(&setup, version);
+  setup.Events.OnGetVersion(&setup, version);
   EXPECT_EQ(version, "");  // no product key
   ASSERT_TRUE(foundation::WriteRegString(HKEY_LOCAL_MACHINE, app::kProductKey, "Version", "5.0.1.2"));
   ASSERT_TRUE(foundation::WriteRegString(HKEY_LOCAL_MACHINE, app::kProductKey, "RootDir", "C:\\Suite"));
-  setup.OnGetVersion(&setup, version);
+  setup.Events.OnGetVersion(&setup, version);
   EXPECT_EQ(version, "5.0.1.2");
   std::string dir = "C:\\Default";
   form.SetupGetInstallDir(&setup, dir);
@@ -113,19 +113,19 @@ TEST_F(MainForm, VersionAndUninstallFolderFromTheProductKey) {
 TEST_F(MainForm, CopiesGoAheadAndStatusLinesShowNothing) {
   std::string file = "C:\\Suite\\a.dll";
   bool canExec = false;
-  setup.OnBeforeCopy(&setup, 3, file, canExec);
+  setup.Events.OnBeforeCopy(&setup, 3, file, canExec);
   EXPECT_TRUE(canExec);
   EXPECT_EQ(file, "C:\\Suite\\a.dll");
   for (const char* status : {"{INSTALLDrivers}", "{UNINSTALLFPLaunch}", "some text"}) {
     std::string text = status;
-    setup.OnGetStatus(&setup, 1, text);  // installing: no hook acts on these
+    setup.Events.OnGetStatus(&setup, 1, text);  // installing: no hook acts on these
     EXPECT_EQ(text, "") << status;
   }
   bool canChange = true;
-  setup.OnBeforePageChange(&setup, "Welcome", "License", canChange);
+  setup.Events.OnBeforePageChange(&setup, "Welcome", "License", canChange);
   EXPECT_TRUE(canChange);
   std::string target = "License";
-  setup.OnBtnClick(&setup, engine::bsNext, "Welcome", target);
+  setup.Events.OnBtnClick(&setup, engine::bsNext, "Welcome", target);
   EXPECT_EQ(target, "License");
 }
 
@@ -146,7 +146,7 @@ TEST_F(MainForm, AnErrorTakesBackTheDataFileAccessOfAnUninstallationOnly) {
     driver.entries = {other, data};
     driver.requests.clear();
     setup.SetMode(mode);
-    setup.OnError(&setup, 3, mode, engine::rcCopyFailed);
+    setup.Events.OnError(&setup, 3, mode, engine::rcCopyFailed);
     ASSERT_EQ(driver.entries.size(), 2u);
     EXPECT_EQ(driver.entries[0].string4, program);
     if (mode == engine::smUninstalling) {
@@ -164,10 +164,10 @@ TEST_F(MainForm, TheWizardAsksForItsBannerOnly) {
   classlib::TImage image(nullptr);
   classlib::TImage* picture = &image;
   for (engine::TBitmpKind kind : {engine::ikContent, engine::ikFooter}) {
-    setup.OnGetImage(&setup, "Welcome", kind, picture);
+    setup.Events.OnGetImage(&setup, "Welcome", kind, picture);
     EXPECT_TRUE(image.Picture().Empty()) << kind;
   }
-  setup.OnGetImage(&setup, "Welcome", engine::ikBanner, picture);
+  setup.Events.OnGetImage(&setup, "Welcome", engine::ikBanner, picture);
   EXPECT_EQ(image.Picture().Width(), 619);
   EXPECT_EQ(image.Picture().Height(), 45);
 }

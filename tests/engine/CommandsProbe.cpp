@@ -77,15 +77,15 @@ int main(int argc, char** argv) {
 
   // The script line index of line N is 2N + 1, its marker's 2N.
   auto atLine = [&](int cmd) { return setup.RollbackState() == 0 && cmd == 2 * killLine + 1; };
-  setup.OnGetStatus = [&](foundation::TObject*, int cmd, std::string& text) {
+  setup.Events.OnGetStatus = [&](foundation::TObject*, int cmd, std::string& text) {
     if (killWhen == "before" && setup.RollbackState() == 0 && cmd == 2 * killLine) Die();
     if (killWhen == "after" && atLine(cmd)) Die();
     text.clear();
   };
-  setup.OnAfterCopy = [&](foundation::TObject*, int cmd, const std::string&) {
+  setup.Events.OnAfterCopy = [&](foundation::TObject*, int cmd, const std::string&) {
     if (killWhen == "after" && atLine(cmd)) Die();
   };
-  setup.OnAfterRun = [&](foundation::TObject*, int cmd, const std::string&, int) {
+  setup.Events.OnAfterRun = [&](foundation::TObject*, int cmd, const std::string&, int) {
     if (killWhen == "after" && atLine(cmd)) Die();
   };
   const bool ok = setup.RunScript() && setup.RollbackState() == 0;

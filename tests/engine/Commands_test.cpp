@@ -576,7 +576,7 @@ TEST(CommandsInTheEngine, LinesReportThroughTheEnginesFrameAndEvents) {
     CommandFixture f(TestName() + (forced ? "-forced" : ""));
     f.Make({{"a.dll", "aaa"}}, {}, forced ? std::vector<std::string>{"/f"} : std::vector<std::string>{});
     std::vector<int> errors;
-    f.setup->OnError = [&](foundation::TObject*, int, int, int code) { errors.push_back(code); };
+    f.setup->Events.OnError = [&](foundation::TObject*, int, int, int code) { errors.push_back(code); };
     EXPECT_EQ(f.Exec("CPY:a.dll " + f.Path("a.dll")), 0);
     EXPECT_EQ(f.setup->ResultCode, -103);
     EXPECT_EQ(f.setup->Frame().pgb->Position(), 3);

@@ -296,7 +296,7 @@ TEST_F(InstallRunTest, AFailedPackageCopyRollsTheWholeScriptBack) {
     if (!c.args.empty()) foundation::WriteRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\Run Product", "Version", "1.5");
     Make(c.args, c.lines, {spWelcome, spInstall, spFinish}, 3, true);
     std::vector<std::pair<int, int>> steps;
-    setup->OnGetStatus = [&](TObject*, int cmd, std::string&) { steps.push_back({cmd, setup->SetupMode()}); };
+    setup->Events.OnGetStatus = [&](TObject*, int cmd, std::string&) { steps.push_back({cmd, setup->SetupMode()}); };
     EXPECT_FALSE(Install());
     EXPECT_EQ(steps, c.steps);
     EXPECT_EQ(setup->ResultCode, -106);

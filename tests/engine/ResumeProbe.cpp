@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> lines;
   for (int i = 0; i < 10; ++i) lines.push_back("STS:step" + std::to_string(i));
   setup.RegisterComponent(lines, {}, {});
-  setup.OnGetStatus = [&](foundation::TObject*, int cmd, std::string&) {
+  setup.Events.OnGetStatus = [&](foundation::TObject*, int cmd, std::string&) {
     Append(progress, std::to_string(cmd) + "\n");
     if (cmd == blockAt) {
       Append(ready, "blocked");

@@ -41,7 +41,7 @@ struct ScriptRun {
       : setup(nullptr, MakeEnvironment(std::move(args), &shown, std::move(programDir)), macros) {
     setup.SetProductName(product);
     setup.SetProductVersion("5.0");
-    setup.OnGetStatus = [this](TObject*, int cmd, std::string& status) {
+    setup.Events.OnGetStatus = [this](TObject*, int cmd, std::string& status) {
       executed.push_back({cmd, setup.SetupMode()});
       if (status == "fail") setup.RaiseError(-110, setup.CurrentLine());
       if (status == "throw") throw std::runtime_error("an error of the main form's handler");
@@ -194,7 +194,7 @@ TEST(RunControl, AnyErrorOfAHandlerEndsTheLineWithoutOnError) {
   lines[2] = "STS:throw";
   ScriptRun run("HandlerThrows");
   int errors = 0;
-  run.setup.OnError = [&](TObject*, int, int, int) { ++errors; };
+  run.setup.Events.OnError = [&](TObject*, int, int, int) { ++errors; };
   run.setup.SetAutoRoolback(true);
   run.setup.RegisterComponent(lines, {}, {});
   EXPECT_TRUE(run.setup.RunScript());
@@ -332,7 +332,7 @@ TEST(RunControl, StartupChecksRefuseWithTheirCodesAndTexts) {
     foundation::TWinVersionSet os{foundation::wvWin2000P};
     if (c.acceptThisOs) os.Include(foundation::wvWinXPP);
     setup.SetAcceptOS(os);
-    setup.OnBeforeExecute = [&](TObject*, int, bool& canExec) { canExec = !c.veto; };
+    setup.Events.OnBeforeExecute = [&](TObject*, int, bool& canExec) { canExec = !c.veto; };
     setup.RegisterComponent({"STS:a"}, {}, {});
 
     EXPECT_EQ(setup.Execute(), c.started);
@@ -381,7 +381,7 @@ TEST(RunControl, EventHandlerErrorsRefuseTheStartAndInstallFolderComesFromTheEve
     setup.SetDataFile("Setup.bin");
     setup.SetProductName("HandlerError");
     setup.RegisterComponent({"STS:a"}, {}, {});
-    setup.OnBeforeExecute = [](TObject*, int, bool&) { throw std::runtime_error("handler"); };
+    setup.Events.OnBeforeExecute = [](TObject*, int, bool&) { throw std::runtime_error("handler"); };
     EXPECT_FALSE(setup.Execute());
     EXPECT_EQ(setup.ResultCode, -103);
   }
@@ -394,7 +394,7 @@ TEST(RunControl, EventHandlerErrorsRefuseTheStartAndInstallFolderComesFromTheEve
     setup.RegisterComponent({"STS:a"}, {}, {});
     setup.Frame().TargetDir = "C:\\Chosen\\";
     std::string offered;
-    setup.OnGetInstallDir = [&](TObject*, std::string& dir) {
+    setup.Events.OnGetInstallDir = [&](TObject*, std::string& dir) {
       offered = dir;
       dir = "D:\\Elsewhere";
     };
@@ -446,7 +446,7 @@ TEST(RunControl, UpgradePrefixRunsLinesInTheirModeForMatchingInstalledVersions) 
   run.setup.SetAcceptOS({foundation::wvWinXPP});
   run.setup.SetDataFile("Setup.bin");
   run.setup.SetCompatableVersion("4.*");
-  run.setup.OnGetVersion = [](TObject*, std::string& version) { version = "4.2"; };
+  run.setup.Events.OnGetVersion = [](TObject*, std::string& version) { version = "4.2"; };
   const std::vector<std::string> lines{"(4.*:1)STS:a", "(4.*:2)STS:b", "STS:c", "(3.*:2)STS:d", "(4.*:9)STS:e",
                                        "(4.*:3)STS:f"};
   run.setup.RegisterComponent(lines, {}, {});
@@ -469,7 +469,7 @@ TEST(RunControl, UpgradeDetectionCarriesAnInstallJournalAlong) {
   run.setup.SetAcceptOS({foundation::wvWinXPP});
   run.setup.SetDataFile("Setup.bin");
   run.setup.SetCompatableVersion("4.*");
-  run.setup.OnGetVersion = [](TObject*, std::string& version) { version = "4.2"; };
+  run.setup.Events.OnGetVersion = [](TObject*, std::string& version) { version = "4.2"; };
   run.setup.RegisterComponent({"STS:a"}, {}, {});
   ASSERT_TRUE(run.setup.Execute());
   EXPECT_EQ(journal::Read(run.Key(smUpgrading), "Welcome"), "DONE");
@@ -565,10 +565,10 @@ TEST(RunControl, WithoutItsWindowsARunEndsBeforeAnythingHappens) {
     setup.Frame().TargetDir = dir.File("Product\\");
     setup.RegisterComponent({"STS:a"}, {}, {});
     int handlers = 0;
-    setup.OnGetVersion = [&](TObject*, std::string&) { ++handlers; };
-    setup.OnGetInstallDir = [&](TObject*, std::string&) { ++handlers; };
-    setup.OnBeforeExecute = [&](TObject*, int, bool&) { ++handlers; };
-    setup.OnGetStatus = [&](TObject*, int, std::string&) { ++handlers; };
+    setup.Events.OnGetVersion = [&](TObject*, std::string&) { ++handlers; };
+    setup.Events.OnGetInstallDir = [&](TObject*, std::string&) { ++handlers; };
+    setup.Events.OnBeforeExecute = [&](TObject*, int, bool&) { ++handlers; };
+    setup.Events.OnGetStatus = [&](TObject*, int, std::string&) { ++handlers; };
     try {
       setup.Execute();
       ADD_FAILURE() << what << ": no error";

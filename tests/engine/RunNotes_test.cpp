@@ -143,7 +143,7 @@ TEST_F(RunNotes, RollbackCancelsTheCopyThatWaitedForTheRestart) {
   HANDLE lock = CreateFileA(dest.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   std::vector<std::string> waiting;
-  setup->OnAfterCopy = [&](foundation::TObject*, int, const std::string&) {
+  setup->Events.OnAfterCopy = [&](foundation::TObject*, int, const std::string&) {
     waiting = TempFilesOf(*setup, "held.txt~");
     ASSERT_EQ(waiting.size(), 1u);
     EXPECT_TRUE(Pending(setup->TempDir() + waiting[0], dest));

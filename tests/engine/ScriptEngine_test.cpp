@@ -13,7 +13,7 @@ using setuptest::MakeEnvironment;
 struct Recorder {
   explicit Recorder(std::vector<std::string> args, foundation::TWin32Version version = foundation::wvWinXPP)
       : setup(nullptr, WithVersion(std::move(args), version), macros) {
-    setup.OnGetStatus = [this](TObject*, int, std::string& status) {
+    setup.Events.OnGetStatus = [this](TObject*, int, std::string& status) {
       seen.push_back(status);
       seenModes.push_back(setup.SetupMode());
       if (status == "fail") setup.RaiseError(-110, setup.CurrentLine());
@@ -100,7 +100,7 @@ TEST(ScriptEngine, ErrAndUnknownLinesDoNothingAndReportNothing) {
   for (const char* line : {"ERR:whatever", "XYZ:a", "ab", "(5.*:1)STS:x"}) {
     Recorder r({});
     int errors = 0;
-    r.setup.OnError = [&](TObject*, int, int, int) { ++errors; };
+    r.setup.Events.OnError = [&](TObject*, int, int, int) { ++errors; };
     r.setup.ResultCode = 1;
     EXPECT_NO_THROW(r.setup.ExecuteCommand(line)) << line;
     EXPECT_TRUE(r.seen.empty()) << line;
@@ -115,7 +115,7 @@ TEST(ScriptEngine, RaiseErrorReportsThenEndsTheLineUnlessForced) {
   for (bool forced : {false, true}) {
     Recorder r(forced ? std::vector<std::string>{"/f"} : std::vector<std::string>{});
     std::vector<std::array<int, 3>> errors;
-    r.setup.OnError = [&](TObject* sender, int cmd, int mode, int code) {
+    r.setup.Events.OnError = [&](TObject* sender, int cmd, int mode, int code) {
       EXPECT_EQ(sender, &r.setup);
       errors.push_back({cmd, mode, code});
     };

@@ -42,7 +42,7 @@ class WizardFlow : public ::testing::Test {
     props.AcceptOS.Include(foundation::wvWinXPP);
     setup->ReadProperties(props);
     setup->RegisterComponent(lines, {}, {});
-    setup->OnBtnClick = [this](foundation::TObject*, TButtonStatus b, const std::string& page, std::string&) {
+    setup->Events.OnBtnClick = [this](foundation::TObject*, TButtonStatus b, const std::string& page, std::string&) {
       clicks.push_back({b, page});
     };
     ASSERT_TRUE(setup->Execute()) << setup->ResultCode;
@@ -291,7 +291,7 @@ TEST_F(WizardFlow, TheFinishPageReportsByModeResultAndRestartFlag) {
 // that its button shows.
 TEST_F(WizardFlow, AFailedRunsFinishPageSaysSoOverTheApplicationsDescription) {
   Start({});
-  setup->OnGetDescription = [](TObject*, const std::string& page, classlib::TStaticText* desc) {
+  setup->Events.OnGetDescription = [](TObject*, const std::string& page, classlib::TStaticText* desc) {
     if (page == "Finish" && desc) desc->SetCaption("Completed successfully.");
   };
   const struct {
@@ -483,7 +483,7 @@ TEST_F(WizardFlow, PageLookupsAndMovesOutsideTheListAreRefused) {
   EXPECT_FALSE(F().ShowPage(0, -1));
   EXPECT_EQ(Page(), "Welcome");
   // A handler that aims Next at an unknown page leaves the wizard where it is.
-  setup->OnBtnClick = [](foundation::TObject*, TButtonStatus, const std::string&, std::string& target) {
+  setup->Events.OnBtnClick = [](foundation::TObject*, TButtonStatus, const std::string&, std::string& target) {
     target = "NoSuchPage";
   };
   F().btnNext->Click();

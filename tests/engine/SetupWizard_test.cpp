@@ -164,7 +164,7 @@ TEST(SetupWizard, ReadPropertiesAssignsInDeclarationOrderThenLoads) {
   TSetup setup(nullptr, MakeEnvironment({}, nullptr), macros);
   std::vector<std::string> asked;
   bool loadingWhenAsked = true;
-  setup.OnGetDescription = [&](TObject* sender, const std::string& page, classlib::TStaticText*) {
+  setup.Events.OnGetDescription = [&](TObject* sender, const std::string& page, classlib::TStaticText*) {
     EXPECT_EQ(sender, &setup);
     asked.push_back(page);
     loadingWhenAsked = setup.Loading();
@@ -193,7 +193,7 @@ TEST(SetupWizard, ReadPropertiesAssignsInDeclarationOrderThenLoads) {
   TMacroTable none;
   TSetup empty(nullptr, MakeEnvironment({}, nullptr), none);
   int calls = 0;
-  empty.OnGetDescription = [&](TObject*, const std::string&, classlib::TStaticText*) { ++calls; };
+  empty.Events.OnGetDescription = [&](TObject*, const std::string&, classlib::TStaticText*) { ++calls; };
   TSetupProperties noPages;
   noPages.ViewPage = {};
   empty.ReadProperties(noPages);

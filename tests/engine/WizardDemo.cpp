@@ -74,7 +74,7 @@ void Configure(TSetup& setup) {
     texts.Add("This test product may be installed and removed freely.");
   });
   if (EnvFlag("DEMO_SLOW")) {
-    setup.OnGetStatus = [](foundation::TObject*, int, std::string&) {
+    setup.Events.OnGetStatus = [](foundation::TObject*, int, std::string&) {
       const DWORD end = GetTickCount() + 1000;
       while (GetTickCount() < end) {
         classlib::Application().ProcessMessages();
@@ -82,7 +82,7 @@ void Configure(TSetup& setup) {
       }
     };
   }
-  if (EnvFlag("DEMO_THROW_DONE")) setup.OnDone = [](foundation::TObject*) { throw std::runtime_error("done failed"); };
+  if (EnvFlag("DEMO_THROW_DONE")) setup.Events.OnDone = [](foundation::TObject*) { throw std::runtime_error("done failed"); };
 
   TSetupUI& frame = setup.Frame();
   frame.Font().SetName("Microsoft Sans Serif");

@@ -56,7 +56,7 @@ std::unique_ptr<TSetup> SuiteSetup(std::vector<std::string> Args, const std::str
   for (const app::TComponentUnit* unit : app::SuiteComponents())
     EXPECT_TRUE(app::RegisterComponentUnit(*setup, *unit));
   TSetup* self = setup.get();
-  setup->OnGetStatus = [self](foundation::TObject*, int, std::string& Status) {
+  setup->Events.OnGetStatus = [self](foundation::TObject*, int, std::string& Status) {
     app::RunStatusHooks(*self, Status);
     Status.clear();
   };
