@@ -176,11 +176,11 @@ void TfrmSetup::FormCreate(TObject* Sender) {
     HelpKeyword = "inst_in.htm";
   }
   setup->Font().SetName("Microsoft Sans Serif");
-  setup->SetModifyEnabled(false);
+  setup->Settings.ModifyEnabled = false;
   setup->SetNameSuffix("");
   // Each of the first four recomputes the default install folder or the product label.
   setup->SetProvider(MakerName());
-  setup->SetProductName(ProductFullName());
+  setup->Settings.ProductName = ProductFullName();
   setup->SetProductVersion(kProductVersion);
   setup->SetProductFolder(ProductFullName());
   setup->SetProductDisplayName(kProductDisplayName);

@@ -78,7 +78,7 @@ bool EnoughDiskSpace(const std::string& Drive, std::uint32_t Total) {
 }
 
 std::string TSetup::GetUninstallKeyName() const {
-  std::string name = provider_ + " " + productName_ + " " + productVersion_;
+  std::string name = provider_ + " " + Settings.ProductName + " " + productVersion_;
   if (!nameSuffix_.empty()) name += " " + nameSuffix_;
   return name;
 }
@@ -90,18 +90,18 @@ void TSetup::WriteUninstallEntry() {
     case smInstalling:
     case smUpgrading:
     case smRepairing:
-      if (!allowUnInstall_) return;
+      if (!Settings.AllowUnInstall) return;
       if (setupMode_ == smUpgrading) {
         // The older version's entry, under the name older setups used and under the full name
         // this engine writes.
-        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + productName_ + " " + installedVersion_);
-        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + provider_ + " " + productName_ + " " +
+        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + Settings.ProductName + " " + installedVersion_);
+        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + provider_ + " " + Settings.ProductName + " " +
                                                          installedVersion_ + (nameSuffix_.empty() ? "" : " " + nameSuffix_));
       }
       foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "DisplayIcon", program + ",0");
       foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "DisplayName", GetUninstallKeyName());
       foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "UninstallString", "\"" + program + "\" /u");
-      if (modifyEnabled_) foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "ModifyPath", "\"" + program + "\" /m");
+      if (Settings.ModifyEnabled) foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "ModifyPath", "\"" + program + "\" /m");
       break;
     case smUninstalling:
       foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, key);
@@ -151,7 +151,7 @@ bool TSetup::InstallForward() {
   }
   // A failed copy is a failing step: rolled back like a failing line when asked, and it leaves
   // nothing of its own behind.
-  if (!copied && autoRoolback_) {
+  if (!copied && Settings.AutoRoolback) {
     run_.RollbackAll(ScriptLines());
     TRunNotes notes = LineNotes(std::string(kProgramCopiesLine));
     bool restartNeeded = false;
@@ -238,18 +238,18 @@ bool TSetup::AskForRestart() {
   // A silent run never restarts Windows and shows no question of its own.
   if (silent_) return false;
   const bool reboot = Reboot();
-  switch (rebootOption_) {
+  switch (Settings.RebootOption) {
     case roDependForce:
       if (!reboot) return false;
       [[fallthrough]];
     case roForce:
-      InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED), productName_, MB_OK);
+      InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED), Settings.ProductName, MB_OK);
       return true;
     case roDependOption:
       if (!reboot) return false;
       [[fallthrough]];
     case roOption:
-      return InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED) + "\r\n" + LoadEngineText(IDS_RESTART_NOW_QUESTION), productName_,
+      return InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED) + "\r\n" + LoadEngineText(IDS_RESTART_NOW_QUESTION), Settings.ProductName,
                                          MB_YESNO) == IDYES;
   }
   return false;

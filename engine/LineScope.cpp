@@ -76,7 +76,7 @@ void TSetup::LogIgnoredNote(const std::string& Note, const std::string& Text) {
 
 void TSetup::EndJournals() {
   EndProductJournals(
-      productName_,
+      Settings.ProductName,
       [this](std::string_view version, const std::string& line) { return LineScope(version, line); },
       [this](const std::string& note, const std::string& text) { LogIgnoredNote(note, text); });
 }

@@ -97,7 +97,7 @@ void TSetup::CreateWindows() {
 }
 
 bool TSetup::StartupChecks() {
-  if (!acceptOS_.Contains(environment_.Version)) {
+  if (!Settings.AcceptOS.Contains(environment_.Version)) {
     ResultCode = rcUnsupportedOS;
     ShowStartupText(mkError, IDS_UNSUPPORTED_OS);
     return false;
@@ -117,13 +117,13 @@ bool TSetup::StartupChecks() {
 
 bool TSetup::CheckInstalledVersion() {
   installedVersion_ =
-      foundation::ReadRegStringEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + provider_ + "\\" + productName_, "Version", "",
+      foundation::ReadRegStringEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + provider_ + "\\" + Settings.ProductName, "Version", "",
                                   false, true);
   if (setupMode_ != smInstalling) return true;
   if (Events.OnGetVersion) Events.OnGetVersion(this, installedVersion_);
   if (installedVersion_.empty()) return true;
   int c = CompareVersions(productVersion_, installedVersion_);
-  if (!foundation::MatchesPatternList(installedVersion_, compatableVersion_, false)) c = 0;
+  if (!foundation::MatchesPatternList(installedVersion_, Settings.CompatableVersion, false)) c = 0;
   if (c > 0) {
     SetMode(smUpgrading);
     return true;
@@ -157,7 +157,7 @@ bool TSetup::CheckInstallFolder() {
 void TSetup::ShowStartupText(TSetupMessageKind Kind, int TextId) {
   if (silent_ || !environment_.ShowMessage) return;
   // The restart box belongs to this control's window; the error box to none.
-  environment_.ShowMessage(Kind == mkRestartPending ? Handle() : nullptr, Kind, LoadEngineText(TextId), productName_);
+  environment_.ShowMessage(Kind == mkRestartPending ? Handle() : nullptr, Kind, LoadEngineText(TextId), Settings.ProductName);
 }
 
 void TSetup::RefuseStart() {
@@ -206,7 +206,7 @@ std::string TSetup::LineJournalKey() const { return run_.Running() ? run_.Journa
 
 TRunNotes TSetup::LineNotes(const std::string& Line) {
   const std::string name = Line.empty() ? JournalValueName(CmdID()) : Line;
-  return TRunNotes(LineJournalKey(), CreatedKeyPath(productName_, productVersion_), name,
+  return TRunNotes(LineJournalKey(), CreatedKeyPath(Settings.ProductName, productVersion_), name,
                    LineScope(productVersion_, name),
                    [this](const std::string& note, const std::string& text) { LogIgnoredNote(note, text); });
 }

@@ -84,10 +84,10 @@ TLineContext TSetup::LineContext(int Command, TCommandAction Action) {
   line.Mode = setupMode_;
   line.Force = force_;
   line.Rollback = RollbackState();
-  line.Compressed = compressed_;
+  line.Compressed = Settings.Compressed;
   line.SystemDir = environment_.SystemDir;
   line.TempDir = tempDir_;
-  line.Product = productName_;
+  line.Product = Settings.ProductName;
   line.Version = productVersion_;
   line.LineKey = LineJournalKey();
   line.Scope = LineScope(productVersion_, JournalValueName(CmdID()));

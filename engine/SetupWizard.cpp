@@ -43,11 +43,9 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
   showFooter_ = true;
   viewPage_ = TSetupPageSet{spWelcome, spLicense, spSelectFolder, spInstall, spFinish};
   tempDir_ = environment_.WindowsDir + "\\Temp\\";
-  allowUnInstall_ = true;
   SetProvider("Tessarine");
   SetProductVersion("1.0.0.0");
   setupMode_ = smInstalling;
-  modifyEnabled_ = true;
   const TSetupSwitches switches = ParseSetupSwitches(environment_.Args);
   setupMode_ = switches.Mode;
   silent_ = switches.Silent;
@@ -60,21 +58,21 @@ TSetup::~TSetup() = default;
 
 void TSetup::ReadProperties(const TSetupProperties& Values) {
   classlib::LoadComponent(*this, [&] {
-    SetModifyEnabled(Values.ModifyEnabled);
-    SetRebootOption(Values.RebootOption);
-    SetAutoRoolback(Values.AutoRoolback);
-    SetAcceptOS(Values.AcceptOS);
+    Settings.ModifyEnabled = Values.ModifyEnabled;
+    Settings.RebootOption = Values.RebootOption;
+    Settings.AutoRoolback = Values.AutoRoolback;
+    Settings.AcceptOS = Values.AcceptOS;
     SetButtonWidth(Values.ButtonWidth);
     SetButtonHeight(Values.ButtonHeight);
-    SetCompressed(Values.Compressed);
+    Settings.Compressed = Values.Compressed;
     SetDataFile(Values.DataFile);
-    SetProductName(Values.ProductName);
+    Settings.ProductName = Values.ProductName;
     SetProductDisplayName(Values.ProductDisplayName);
     SetProductFolder(Values.ProductFolder);
     SetProductVersion(Values.ProductVersion);
     SetViewPage(Values.ViewPage);
     SetActivePage(Values.ActivePage);
-    SetEnableLeftLogo(Values.EnableLeftLogo);
+    Settings.EnableLeftLogo = Values.EnableLeftLogo;
     if (Values.WelcomeBitmap) SetWelcomeBitmap(*Values.WelcomeBitmap);
     if (Values.FinishBitmap) SetFinishBitmap(*Values.FinishBitmap);
     if (Values.BannerBitmap) SetBannerBitmap(*Values.BannerBitmap);
@@ -82,12 +80,12 @@ void TSetup::ReadProperties(const TSetupProperties& Values) {
     SetShowBanner(Values.ShowBanner);
     SetShowFooter(Values.ShowFooter);
     if (Values.ProductFont) SetProductFont(*Values.ProductFont);
-    SetAllowUnInstall(Values.AllowUnInstall);
+    Settings.AllowUnInstall = Values.AllowUnInstall;
     SetProvider(Values.Provider);
     if (Values.Color) SetColor(*Values.Color);
     if (Values.Font) SetFont(*Values.Font);
     SetReboot(Values.Reboot);
-    SetCompatableVersion(Values.CompatableVersion);
+    Settings.CompatableVersion = Values.CompatableVersion;
   });
 }
 
@@ -101,10 +99,10 @@ std::string TSetup::SetupLogPath() const { return JournalKeyOf(setupMode_); }
 
 std::string TSetup::JournalKeyOf(int Mode) const {
   if (SetupModeName(Mode).empty()) return {};
-  return JournalKeyPath(productName_, productVersion_, Mode);
+  return JournalKeyPath(Settings.ProductName, productVersion_, Mode);
 }
 
-std::string TSetup::RebootMarkerPath() const { return environment_.WindowsDir + "\\" + productName_ + productVersion_; }
+std::string TSetup::RebootMarkerPath() const { return environment_.WindowsDir + "\\" + Settings.ProductName + productVersion_; }
 
 int TSetup::ButtonWidth() const { return frame_->ButtonWidth; }
 void TSetup::SetButtonWidth(int Value) { frame_->ButtonWidth = Value; }
@@ -124,7 +122,7 @@ void TSetup::SetProductDisplayName(std::string Value) {
 
 void TSetup::SetProductVersion(std::string Value) {
   productVersion_ = std::move(Value);
-  UpdateProductLabel(productName_ + " " + productVersion_);
+  UpdateProductLabel(Settings.ProductName + " " + productVersion_);
 }
 
 void TSetup::SetProvider(std::string Value) {

@@ -101,6 +101,21 @@ struct TSetupProperties {
   std::optional<classlib::TFont> Font;
 };
 
+// The published properties of TSetup that are plain values, read and written as they stand; the
+// ones whose setting changes more (the product's names and folder, the pages, the frame's look)
+// are TSetup's functions.
+struct TSetupSettings {
+  bool ModifyEnabled = true;  // the uninstall entry offers a change ("/m")
+  TRebootOption RebootOption = roDependOption;
+  bool AutoRoolback = false;  // the stored property's name, misspelt
+  foundation::TWinVersionSet AcceptOS;
+  bool Compressed = false;  // the package files are compressed
+  std::string ProductName;
+  bool EnableLeftLogo = false;
+  bool AllowUnInstall = true;
+  std::string CompatableVersion;  // the stored property's name, misspelt
+};
+
 // The published events of TSetup; each is fired only when set, with the engine as its sender.
 struct TSetupEvents {
   TAfterDeleteEvent OnAfterDelete;
@@ -137,28 +152,17 @@ class TSetup : public classlib::TWinControl {
   void ReadProperties(const TSetupProperties& Values);
 
   // --- Published properties ---
-  bool ModifyEnabled() const { return modifyEnabled_; }
-  void SetModifyEnabled(bool Value) { modifyEnabled_ = Value; }
+  TSetupSettings Settings;
   // The journal key of the current product, version and mode.
   std::string SetupLogPath() const;
-  TRebootOption RebootOption() const { return rebootOption_; }
-  void SetRebootOption(TRebootOption Value) { rebootOption_ = Value; }
-  bool AutoRoolback() const { return autoRoolback_; }  // the stored property's name, misspelt
-  void SetAutoRoolback(bool Value) { autoRoolback_ = Value; }
-  foundation::TWinVersionSet AcceptOS() const { return acceptOS_; }
-  void SetAcceptOS(foundation::TWinVersionSet Value) { acceptOS_ = Value; }
   // Stored in the frame; its fixed layout does not use them.
   int ButtonWidth() const;
   void SetButtonWidth(int Value);
   int ButtonHeight() const;
   void SetButtonHeight(int Value);
-  bool Compressed() const { return compressed_; }
-  void SetCompressed(bool Value) { compressed_ = Value; }
   const std::string& DataFile() const { return dataFile_; }
   // Keeps the file-name part: everything after the last "\" or ":".
   void SetDataFile(const std::string& Value);
-  const std::string& ProductName() const { return productName_; }
-  void SetProductName(std::string Value) { productName_ = std::move(Value); }
   const std::string& ProductDisplayName() const { return productDisplayName_; }
   // Also the product label's caption (with the name suffix after a blank when there is one).
   void SetProductDisplayName(std::string Value);
@@ -173,8 +177,6 @@ class TSetup : public classlib::TWinControl {
   void SetViewPage(TSetupPageSet Value);
   TSetupPage ActivePage() const { return activePage_; }
   void SetActivePage(TSetupPage Value);
-  bool EnableLeftLogo() const { return enableLeftLogo_; }
-  void SetEnableLeftLogo(bool Value) { enableLeftLogo_ = Value; }
   // The bitmaps of the frame's images; a setter copies the given bitmap into the image.
   classlib::TBitmap& WelcomeBitmap();
   void SetWelcomeBitmap(const classlib::TBitmap& Value);
@@ -203,8 +205,6 @@ class TSetup : public classlib::TWinControl {
   // The product label's font.
   classlib::TFont& ProductFont();
   void SetProductFont(const classlib::TFont& Value);
-  bool AllowUnInstall() const { return allowUnInstall_; }
-  void SetAllowUnInstall(bool Value) { allowUnInstall_ = Value; }
   const std::string& Provider() const { return provider_; }
   // Empty changes nothing; else also resets the frame's install folder to the default.
   void SetProvider(std::string Value);
@@ -220,9 +220,6 @@ class TSetup : public classlib::TWinControl {
   // The frame's restart flag.
   bool Reboot() const;
   void SetReboot(bool Value);
-  // The stored property's name, misspelt.
-  const std::string& CompatableVersion() const { return compatableVersion_; }
-  void SetCompatableVersion(std::string Value) { compatableVersion_ = std::move(Value); }
   // Kept in the frame, which fires it to fill the licence text.
   const TBeforeGetTextsEvent& OnGetLicense() const;
   void SetOnGetLicense(TBeforeGetTextsEvent Handler);
@@ -326,7 +323,7 @@ class TSetup : public classlib::TWinControl {
   // form has no windows to make.
   void CreateWindows();
   // Runs the script in the mode's direction with journal, resume and rollback (TScriptRun).
-  bool RunScript() { return run_.Run(ScriptLines(), autoRoolback_); }
+  bool RunScript() { return run_.Run(ScriptLines(), Settings.AutoRoolback); }
   // Changes the mode, carrying the journal key along when no script run is in progress.
   void SetMode(int Mode);
   // Ends the silent wait with Code as the ResultCode.
@@ -434,24 +431,15 @@ class TSetup : public classlib::TWinControl {
   TSetupProgress* progress_ = nullptr;
 
   // Published property fields.
-  bool modifyEnabled_ = true;
-  TRebootOption rebootOption_ = roDependOption;
-  bool autoRoolback_ = false;
-  foundation::TWinVersionSet acceptOS_;
-  bool compressed_ = false;
   std::string dataFile_;
-  std::string productName_;
   std::string productDisplayName_;
   std::string productFolder_;
   std::string productVersion_;
   TSetupPageSet viewPage_;
   TSetupPage activePage_ = spWelcome;
-  bool enableLeftLogo_ = false;
   bool showBanner_ = true;
   bool showFooter_ = true;
-  bool allowUnInstall_ = true;
   std::string provider_;
-  std::string compatableVersion_;
 
   // Run-time state.
   int setupMode_ = smInstalling;

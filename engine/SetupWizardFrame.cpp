@@ -15,13 +15,13 @@ namespace {
 class TFrameHost final : public TWizardHost {
  public:
   explicit TFrameHost(TSetup& Setup) : setup_(Setup) {}
-  bool LeftLogo() const override { return setup_.EnableLeftLogo(); }
+  bool LeftLogo() const override { return setup_.Settings.EnableLeftLogo; }
   bool Silent() const override { return setup_.IsSilent(); }
   std::string ExpandText(const std::string& Text) const override {
     // The product's own name first: the macro table may not know it.
     std::string text = Text;
     for (std::size_t at; (at = text.find("{ProductName}")) != std::string::npos;)
-      text.replace(at, 13, setup_.ProductName());
+      text.replace(at, 13, setup_.Settings.ProductName);
     return setup_.ExpandMacros(text);
   }
   int RunResult() const override { return setup_.ResultCode; }

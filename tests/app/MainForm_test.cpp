@@ -35,17 +35,17 @@ TEST_F(MainForm, FormResourceGivesTheInstallerItsSettingsAndElevenHandlers) {
   EXPECT_EQ(setup.Parent(), form.pnlBody);
   EXPECT_EQ(setup.Width(), 619);
   EXPECT_EQ(setup.Height(), 410);
-  EXPECT_TRUE(setup.AutoRoolback());
+  EXPECT_TRUE(setup.Settings.AutoRoolback);
   EXPECT_TRUE(setup.Reboot());
   EXPECT_FALSE(setup.ShowBanner());
   EXPECT_FALSE(setup.ShowFooter());
-  EXPECT_TRUE(setup.EnableLeftLogo());
+  EXPECT_TRUE(setup.Settings.EnableLeftLogo);
   EXPECT_EQ(setup.ProductVersion(), "1.0.0.0");
   EXPECT_EQ(setup.Provider(), " ");
   EXPECT_EQ(setup.ButtonWidth(), 120);
   for (int v = foundation::wvUnknown; v < foundation::kWin32VersionCount; ++v) {
     const auto version = static_cast<foundation::TWin32Version>(v);
-    EXPECT_EQ(setup.AcceptOS().Contains(version), v >= foundation::wvWin2000P)
+    EXPECT_EQ(setup.Settings.AcceptOS.Contains(version), v >= foundation::wvWin2000P)
         << foundation::Win32VersionName(version);
   }
   // Eleven bound; the form's two other published handlers and every other event stay unbound.

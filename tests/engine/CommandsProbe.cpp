@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   env.ProgramDirW = foundation::AnsiToWide(work);
   engine::TMacroTable macros;
   engine::TSetup setup(nullptr, env, macros);
-  setup.SetProductName("Probe" + tag);
+  setup.Settings.ProductName = "Probe" + tag;
   setup.SetDataFile("Setup.bin");
   setup.SetMacro("{D}", work);
   setup.SetMacro("{T}", tag);
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     lines.push_back(kLines[i]);
   }
   if (mode == "rollback") {
-    setup.SetAutoRoolback(true);
+    setup.Settings.AutoRoolback = true;
     lines.push_back("REG:HKCU\\Fails");  // no root name: the line fails and the run rolls back
   }
   setup.RegisterComponent(lines, {"app.exe", "shared.dll"}, {std::atoi(argv[6]), std::atoi(argv[7])});

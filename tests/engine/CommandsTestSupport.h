@@ -74,7 +74,7 @@ class CommandFixture {
       return answer;
     };
     setup = std::make_unique<engine::TSetup>(nullptr, std::move(env), macros);
-    setup->SetCompressed(compress);
+    setup->Settings.Compressed = compress;
     setup->Frame().pgb->SetMax(1 << 30);
     setup->SetDataFile("Setup.bin");
     setup->RegisterComponent(lines, written.Names, written.Sizes);

@@ -116,7 +116,7 @@ class InstallRunTest : public ::testing::Test {
 
 TEST_F(InstallRunTest, TheUninstallEntryFollowsTheMode) {
   Make({}, {"STS:one"}, {spWelcome, spInstall, spFinish}, 4);
-  setup->SetModifyEnabled(true);
+  setup->Settings.ModifyEnabled = true;
   setup->WriteUninstallEntry();
   const std::string program = Entry("DisplayIcon");
   ASSERT_NE(program, "(none)");
@@ -128,15 +128,15 @@ TEST_F(InstallRunTest, TheUninstallEntryFollowsTheMode) {
   EXPECT_EQ(Entry("DisplayName"), "Maker Run Product 2.0");
   EXPECT_EQ(setup->GetUninstallKeyName(), "Maker Run Product 2.0");
 
-  setup->SetAllowUnInstall(false);
+  setup->Settings.AllowUnInstall = false;
   TearDown();
   Make({}, {"STS:one"}, {spWelcome, spInstall, spFinish}, 4);
-  setup->SetAllowUnInstall(false);
+  setup->Settings.AllowUnInstall = false;
   setup->WriteUninstallEntry();
   EXPECT_EQ(Entry("DisplayName"), "(none)");
 
   // Uninstalling deletes it.
-  setup->SetAllowUnInstall(true);
+  setup->Settings.AllowUnInstall = true;
   setup->WriteUninstallEntry();
   TearDown();
   foundation::WriteRegString(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + "Maker Run Product 2.0", "DisplayName", "x");
@@ -211,7 +211,7 @@ TEST_F(InstallRunTest, WithoutAFinishPageTheRunAsksForTheRestartByItsOption) {
     g_asked.clear();
     g_answer = c.answer;
     g_restarts = 0;
-    setup->SetRebootOption(c.option);
+    setup->Settings.RebootOption = c.option;
     setup->SetReboot(c.reboot);
     EXPECT_TRUE(Install());
     EXPECT_EQ(setup->ResultCode, 0);
@@ -230,7 +230,7 @@ TEST_F(InstallRunTest, WithoutAFinishPageTheRunAsksForTheRestartByItsOption) {
   Make({}, {"STS:one"}, {spWelcome, spInstall, spFinish}, 4);
   InstallRunApi().MessageBoxA = FakeBox;
   g_asked.clear();
-  setup->SetRebootOption(roForce);
+  setup->Settings.RebootOption = roForce;
   EXPECT_TRUE(Install());
   EXPECT_TRUE(g_asked.empty());
 }

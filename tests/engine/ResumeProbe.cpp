@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   const std::string progress = argv[2], ready = argv[4];
   const int blockAt = std::atoi(argv[3]);
   engine::TSetup setup(nullptr);
-  setup.SetProductName(argv[1]);
+  setup.Settings.ProductName = argv[1];
   std::vector<std::string> lines;
   for (int i = 0; i < 10; ++i) lines.push_back("STS:step" + std::to_string(i));
   setup.RegisterComponent(lines, {}, {});

@@ -39,7 +39,7 @@ std::vector<std::string> Recorded(const std::vector<std::string>& lines, std::in
 struct ScriptRun {
   ScriptRun(const std::string& product, std::vector<std::string> args = {}, std::string programDir = "C:\\windows")
       : setup(nullptr, MakeEnvironment(std::move(args), &shown, std::move(programDir)), macros) {
-    setup.SetProductName(product);
+    setup.Settings.ProductName = product;
     setup.SetProductVersion("5.0");
     setup.Events.OnGetStatus = [this](TObject*, int cmd, std::string& status) {
       executed.push_back({cmd, setup.SetupMode()});
@@ -47,7 +47,7 @@ struct ScriptRun {
       if (status == "throw") throw std::runtime_error("an error of the main form's handler");
     };
   }
-  std::string Key(int mode) const { return JournalKeyPath(setup.ProductName(), "5.0", mode); }
+  std::string Key(int mode) const { return JournalKeyPath(setup.Settings.ProductName, "5.0", mode); }
   std::vector<ShownMessage> shown;
   TMacroTable macros;
   TSetup setup;
@@ -101,7 +101,7 @@ TEST(RunControl, RollbackUndoesEarlierLinesAndRestoresTheJournal) {
     ScriptRun run("Rollback");
     if (resumed)  // lines 0..2 done by an interrupted earlier run
       for (int i = 0; i < 3; ++i) journal::Write(run.Key(smInstalling), JournalValueName(i), lines[i]);
-    run.setup.SetAutoRoolback(true);
+    run.setup.Settings.AutoRoolback = true;
     run.setup.RegisterComponent(lines, {}, {});
     EXPECT_TRUE(run.setup.RunScript());
     auto expected = resumed ? Steps({3, 4, 5, 6, 7}, smInstalling) : Steps({0, 1, 2, 3, 4, 5, 6, 7}, smInstalling);
@@ -129,7 +129,7 @@ TEST(RunControl, RollbackIsNotFooledByALeftoverUninstallJournal) {
   lines[3] = "STS:fail";
   ScriptRun run("Leftover");
   for (int i = 0; i < 5; ++i) journal::Write(run.Key(smUninstalling), JournalValueName(i), lines[i]);
-  run.setup.SetAutoRoolback(true);
+  run.setup.Settings.AutoRoolback = true;
   run.setup.RegisterComponent(lines, {}, {});
   EXPECT_TRUE(run.setup.RunScript());
   auto expected = Steps({0, 1, 2, 3}, smInstalling);
@@ -156,7 +156,7 @@ TEST(RunControl, FailureWithoutRollbackOrDuringRollbackEndsTheRun) {
   {
     lines[3] = "STS:[x;fail]";  // fails only when undone
     ScriptRun run("RollbackFails");
-    run.setup.SetAutoRoolback(true);
+    run.setup.Settings.AutoRoolback = true;
     run.setup.RegisterComponent(lines, {}, {});
     EXPECT_FALSE(run.setup.RunScript());
     auto expected = Steps({0, 1, 2, 3, 4, 5, 6, 7}, smInstalling);
@@ -170,7 +170,7 @@ TEST(RunControl, FailureWithoutRollbackOrDuringRollbackEndsTheRun) {
     lines[3] = "STS:line3";
     ScriptRun run("Wizard");
     run.setup.SetMode(smWizard);  // no opposite mode: a failure ends the run without rollback
-    run.setup.SetAutoRoolback(true);
+    run.setup.Settings.AutoRoolback = true;
     run.setup.RegisterComponent(lines, {}, {});
     EXPECT_FALSE(run.setup.RunScript());
     EXPECT_EQ(run.setup.RollbackState(), 0);
@@ -179,7 +179,7 @@ TEST(RunControl, FailureWithoutRollbackOrDuringRollbackEndsTheRun) {
   }
   {
     ScriptRun run("Forced", {"/f"});
-    run.setup.SetAutoRoolback(true);
+    run.setup.Settings.AutoRoolback = true;
     lines[3] = "STS:line3";
     run.setup.RegisterComponent(lines, {}, {});
     EXPECT_TRUE(run.setup.RunScript());  // a forced run never rolls back
@@ -195,7 +195,7 @@ TEST(RunControl, AnyErrorOfAHandlerEndsTheLineWithoutOnError) {
   ScriptRun run("HandlerThrows");
   int errors = 0;
   run.setup.Events.OnError = [&](TObject*, int, int, int) { ++errors; };
-  run.setup.SetAutoRoolback(true);
+  run.setup.Settings.AutoRoolback = true;
   run.setup.RegisterComponent(lines, {}, {});
   EXPECT_TRUE(run.setup.RunScript());
   auto expected = Steps({0, 1, 2}, smInstalling);
@@ -324,14 +324,14 @@ TEST(RunControl, StartupChecksRefuseWithTheirCodesAndTexts) {
     auto env = MakeEnvironment(c.args, &shown, c.programDirExists ? programDir.Path() : programDir.File("gone"),
                                windowsDir.Path());
     TSetup setup(nullptr, env, macros);
-    setup.SetProductName(product);
+    setup.Settings.ProductName = product;
     setup.SetProductVersion("5.0");
-    setup.SetCompatableVersion(c.compatable);
+    setup.Settings.CompatableVersion = c.compatable;
     setup.SetDataFile("Setup.bin");
     setup.SetViewPage({spWelcome, spLicense, spSelectFolder, spInstall, spFinish});
     foundation::TWinVersionSet os{foundation::wvWin2000P};
     if (c.acceptThisOs) os.Include(foundation::wvWinXPP);
-    setup.SetAcceptOS(os);
+    setup.Settings.AcceptOS = os;
     setup.Events.OnBeforeExecute = [&](TObject*, int, bool& canExec) { canExec = !c.veto; };
     setup.RegisterComponent({"STS:a"}, {}, {});
 
@@ -377,9 +377,9 @@ TEST(RunControl, EventHandlerErrorsRefuseTheStartAndInstallFolderComesFromTheEve
   {
     TMacroTable macros;
     TSetup setup(nullptr, MakeEnvironment({}, nullptr, programDir.Path()), macros);
-    setup.SetAcceptOS({foundation::wvWinXPP});
+    setup.Settings.AcceptOS = {foundation::wvWinXPP};
     setup.SetDataFile("Setup.bin");
-    setup.SetProductName("HandlerError");
+    setup.Settings.ProductName = "HandlerError";
     setup.RegisterComponent({"STS:a"}, {}, {});
     setup.Events.OnBeforeExecute = [](TObject*, int, bool&) { throw std::runtime_error("handler"); };
     EXPECT_FALSE(setup.Execute());
@@ -388,9 +388,9 @@ TEST(RunControl, EventHandlerErrorsRefuseTheStartAndInstallFolderComesFromTheEve
   {
     TMacroTable macros;
     TSetup setup(nullptr, MakeEnvironment({}, nullptr, programDir.Path()), macros);
-    setup.SetAcceptOS({foundation::wvWinXPP});
+    setup.Settings.AcceptOS = {foundation::wvWinXPP};
     setup.SetDataFile("Setup.bin");
-    setup.SetProductName("InstallDirEvent");
+    setup.Settings.ProductName = "InstallDirEvent";
     setup.RegisterComponent({"STS:a"}, {}, {});
     setup.Frame().TargetDir = "C:\\Chosen\\";
     std::string offered;
@@ -416,9 +416,9 @@ TEST(RunControl, MissingPackageFileIsAnErrorOrASilentFailure) {
     TSetup setup(nullptr, MakeEnvironment(silent ? std::vector<std::string>{"/s"} : std::vector<std::string>{},
                                           &shown, programDir.Path()),
                  macros);
-    setup.SetAcceptOS({foundation::wvWinXPP});
+    setup.Settings.AcceptOS = {foundation::wvWinXPP};
     setup.SetDataFile("Setup.bin");
-    setup.SetProductName("NoPackage");
+    setup.Settings.ProductName = "NoPackage";
     setup.RegisterComponent({"STS:a"}, {}, {});
     if (silent) {
       EXPECT_FALSE(setup.Execute());
@@ -443,9 +443,9 @@ TEST(RunControl, UpgradePrefixRunsLinesInTheirModeForMatchingInstalledVersions) 
   ScratchDir programDir("prog");
   programDir.Touch("Setup.bin");
   ScriptRun run("Upgrade", {}, programDir.Path());
-  run.setup.SetAcceptOS({foundation::wvWinXPP});
+  run.setup.Settings.AcceptOS = {foundation::wvWinXPP};
   run.setup.SetDataFile("Setup.bin");
-  run.setup.SetCompatableVersion("4.*");
+  run.setup.Settings.CompatableVersion = "4.*";
   run.setup.Events.OnGetVersion = [](TObject*, std::string& version) { version = "4.2"; };
   const std::vector<std::string> lines{"(4.*:1)STS:a", "(4.*:2)STS:b", "STS:c", "(3.*:2)STS:d", "(4.*:9)STS:e",
                                        "(4.*:3)STS:f"};
@@ -466,9 +466,9 @@ TEST(RunControl, UpgradeDetectionCarriesAnInstallJournalAlong) {
   programDir.Touch("Setup.bin");
   ScriptRun run("UpgradeMove", {}, programDir.Path());
   journal::Write(run.Key(smInstalling), "Welcome", "DONE");
-  run.setup.SetAcceptOS({foundation::wvWinXPP});
+  run.setup.Settings.AcceptOS = {foundation::wvWinXPP};
   run.setup.SetDataFile("Setup.bin");
-  run.setup.SetCompatableVersion("4.*");
+  run.setup.Settings.CompatableVersion = "4.*";
   run.setup.Events.OnGetVersion = [](TObject*, std::string& version) { version = "4.2"; };
   run.setup.RegisterComponent({"STS:a"}, {}, {});
   ASSERT_TRUE(run.setup.Execute());
@@ -509,9 +509,9 @@ TEST(RunControl, RollbackRunsUpgradeLinesInThePartnerOfTheirMode) {
     programDir.Touch("Setup.bin");
     foundation::WriteRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tessarine\\" + product, "Version", "4.2");
     ScriptRun run(product, {c.sw}, programDir.Path());
-    run.setup.SetAcceptOS({foundation::wvWinXPP});
+    run.setup.Settings.AcceptOS = {foundation::wvWinXPP};
     run.setup.SetDataFile("Setup.bin");
-    run.setup.SetAutoRoolback(true);
+    run.setup.Settings.AutoRoolback = true;
     run.setup.RegisterComponent(c.lines, {}, {});
     ASSERT_TRUE(run.setup.Execute());
     ASSERT_EQ(run.setup.InstalledVersion(), "4.2");
@@ -559,9 +559,9 @@ TEST(RunControl, WithoutItsWindowsARunEndsBeforeAnythingHappens) {
     classlib::TForm form(nullptr, true);
     TSetup& setup = classlib::CreateOwned<TSetup>(form, MakeEnvironment(c.args, &shown, dir.File("prog")), macros);
     setup.SetParent(&form);
-    setup.SetAcceptOS({foundation::wvWinXPP});
+    setup.Settings.AcceptOS = {foundation::wvWinXPP};
     setup.SetDataFile("Setup.bin");
-    setup.SetProductName("NoWindow");
+    setup.Settings.ProductName = "NoWindow";
     setup.Frame().TargetDir = dir.File("Product\\");
     setup.RegisterComponent({"STS:a"}, {}, {});
     int handlers = 0;
@@ -614,9 +614,9 @@ TEST(RunControl, SilentRunWaitsForItsOwnFinishSignal) {
   ASSERT_NE(stale, nullptr);
   TMacroTable macros;
   TSetup setup(nullptr, MakeEnvironment({"/s"}, nullptr, programDir.Path()), macros);
-  setup.SetAcceptOS({foundation::wvWinXPP});
+  setup.Settings.AcceptOS = {foundation::wvWinXPP};
   setup.SetDataFile("Setup.bin");
-  setup.SetProductName("Silent");
+  setup.Settings.ProductName = "Silent";
   setup.RegisterComponent({"STS:a"}, {}, {});
   g_finishing = &setup;
   g_signalledAt = 0;

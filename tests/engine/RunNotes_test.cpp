@@ -80,8 +80,8 @@ class RunNotes : public ::testing::Test, public CommandFixture {
                    std::vector<std::string> args = {}) {
     setup.reset();  // its loader holds the package data file that Make writes anew
     Make(files, lines, std::move(args));
-    setup->SetProductName("Notes" + TestName());
-    setup->SetAutoRoolback(true);
+    setup->Settings.ProductName = "Notes" + TestName();
+    setup->Settings.AutoRoolback = true;
     setup->Macros().Add("{D}", dir.Path());
   }
 };
@@ -112,9 +112,9 @@ TEST_F(RunNotes, UndoingALineRemovesOnlyTheKeysAndFoldersItCreated) {
       ASSERT_TRUE(Exists(Path("existing\\new\\deeper")));
       ASSERT_TRUE(KeyExists("Software\\NotesTest\\New\\Deep"));
       setup->EndJournals();  // as Finish does
-      const std::string product = setup->ProductName();
+      const std::string product = setup->Settings.ProductName;
       MakeProduct({}, script, {"/u"});
-      setup->SetProductName(product);
+      setup->Settings.ProductName = product;
       ASSERT_TRUE(setup->RunScript());
     } else {
       EXPECT_EQ(setup->RollbackState(), engine::rsRunning);
@@ -127,7 +127,7 @@ TEST_F(RunNotes, UndoingALineRemovesOnlyTheKeysAndFoldersItCreated) {
     // NotesTest held Existing before the run, so it was not the run's.
     EXPECT_TRUE(KeyExists("Software\\NotesTest"));
     setup->EndJournals();
-    EXPECT_FALSE(engine::journal::KeyExists(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0")));
+    EXPECT_FALSE(engine::journal::KeyExists(engine::CreatedKeyPath(setup->Settings.ProductName, "1.0.0.0")));
     RemoveDirectoryA(Path("existing").c_str());
     foundation::DeleteRegKey(HKEY_CURRENT_USER, "Software\\NotesTest");
   }
@@ -169,9 +169,9 @@ TEST_F(RunNotes, RollbackOfAnUninstallCancelsItsRemovalsAtRestart) {
   ASSERT_TRUE(setup->RunScript());
   ASSERT_EQ(ReadText(dest), "content");
   setup->EndJournals();
-  const std::string product = setup->ProductName();
+  const std::string product = setup->Settings.ProductName;
   MakeProduct({{"kept.txt", "content"}}, lines, {"/u"});
-  setup->SetProductName(product);
+  setup->Settings.ProductName = product;
   HANDLE lock = CreateFileA(dest.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   ASSERT_TRUE(setup->RunScript());
@@ -207,10 +207,10 @@ TEST_F(RunNotes, RollbackLeavesAFileTheUserKept) {
 // its copy and its shortcut): undoing it removes both branches and then the folder they shared.
 TEST_F(RunNotes, UndoingALineOfTwoBranchesRemovesTheirCommonFolder) {
   MakeProduct({}, {});
-  const std::string created = engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0");
+  const std::string created = engine::CreatedKeyPath(setup->Settings.ProductName, "1.0.0.0");
   engine::TNoteScope scope;
   scope.Paths = {Path("shared\\first\\deeper"), Path("shared\\second")};
-  engine::TRunNotes notes(engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling),
+  engine::TRunNotes notes(engine::JournalKeyPath(setup->Settings.ProductName, "1.0.0.0", engine::smInstalling),
                           created, "000004", scope);
   for (const char* branch : {"shared\\first\\deeper", "shared\\second"}) {
     notes.NoteFolders(Path(branch));
@@ -233,8 +233,8 @@ TEST_F(RunNotes, RollbackRemovesAFileThatARerunPlacedOverAKeptOne) {
   WriteText(dest, ReadText(v2));
   MakeProduct({{"v.dll", ReadText(v1)}}, {"CPY:v.dll {D}\\v.dll", "REG:HKCU\\Fails"});
   // The journal as the cut left it: the copy line's note of the kept file, nothing recorded done.
-  engine::TRunNotes(engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling),
-                    engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), engine::JournalValueName(0))
+  engine::TRunNotes(engine::JournalKeyPath(setup->Settings.ProductName, "1.0.0.0", engine::smInstalling),
+                    engine::CreatedKeyPath(setup->Settings.ProductName, "1.0.0.0"), engine::JournalValueName(0))
       .NoteKept(dest);
   answer = IDYES;
   ASSERT_TRUE(setup->RunScript());
@@ -268,8 +268,8 @@ TEST_F(RunNotes, RollbackOfDirLinesRemovesOnlyWhatTheRunMade) {
 // restart is still to move into place.
 TEST_F(RunNotes, EndOfTheJournalDeletesStrayFilesButNotThoseWaitingForTheRestart) {
   MakeProduct({{"a.txt", "x"}}, {"CPY:a.txt {D}\\target.txt"});
-  const std::string key = engine::JournalKeyPath(setup->ProductName(), "1.0.0.0", engine::smInstalling);
-  engine::TRunNotes notes(key, engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000000");
+  const std::string key = engine::JournalKeyPath(setup->Settings.ProductName, "1.0.0.0", engine::smInstalling);
+  engine::TRunNotes notes(key, engine::CreatedKeyPath(setup->Settings.ProductName, "1.0.0.0"), "000000");
   // Named as the copy line makes its temporary files.
   const std::string stray = setup->TempDir() + "a.txt~0123456789abcdef";
   const std::string waiting = setup->TempDir() + "a.txt~fedcba9876543210", target = Path("target.txt");
@@ -292,12 +292,12 @@ TEST_F(RunNotes, EndOfTheJournalDeletesStrayFilesButNotThoseWaitingForTheRestart
   // The record of what the line created stays for the uninstall.
   const std::vector<std::string> folders = {Path("made\\deeper"), Path("made")};
   EXPECT_EQ(
-      engine::journal::ReadList(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000000-folders"),
+      engine::journal::ReadList(engine::CreatedKeyPath(setup->Settings.ProductName, "1.0.0.0"), "000000-folders"),
       folders);
   EXPECT_TRUE(foundation::CancelAtRestart(waiting, target));
   DeleteFileA(waiting.c_str());
   DeleteFileA(target.c_str());
-  engine::journal::WriteList(engine::CreatedKeyPath(setup->ProductName(), "1.0.0.0"), "000000-folders", {});
+  engine::journal::WriteList(engine::CreatedKeyPath(setup->Settings.ProductName, "1.0.0.0"), "000000-folders", {});
 }
 
 // The journal is a registry key others can write: notes that name what the line did not make are
@@ -306,7 +306,7 @@ TEST_F(RunNotes, EndOfTheJournalDeletesStrayFilesButNotThoseWaitingForTheRestart
 TEST_F(RunNotes, NotesOfWhatTheLineDidNotMakeAreIgnored) {
   MakeProduct({{"a.txt", "x"}}, {"CPY:a.txt {D}\\dest\\a.txt"}, {"/l"});
   setup->Frame().TargetDir = Path("inst") + "\\";
-  const std::string product = setup->ProductName();
+  const std::string product = setup->Settings.ProductName;
   const std::string key = engine::JournalKeyPath(product, "1.0.0.0", engine::smInstalling);
   const std::string other = engine::JournalKeyPath(product, "0.9.0.0", engine::smRepairing);
   const std::string own = setup->TempDir() + "a.txt~0123456789abcdef";
@@ -359,7 +359,7 @@ TEST_F(RunNotes, NotesOfWhatTheLineDidNotMakeAreIgnored) {
 TEST_F(RunNotes, CreatedNotesOfWhatTheLineDidNotMakeAreIgnored) {
   const std::vector<std::string> lines = {"CPY:a.txt {D}\\dest\\a.txt"};
   MakeProduct({{"a.txt", "x"}}, lines);
-  const std::string product = setup->ProductName();
+  const std::string product = setup->Settings.ProductName;
   ASSERT_TRUE(setup->RunScript());
   setup->EndJournals();
   ASSERT_TRUE(Exists(Path("dest\\a.txt")));
@@ -377,7 +377,7 @@ TEST_F(RunNotes, CreatedNotesOfWhatTheLineDidNotMakeAreIgnored) {
       engine::journal::WriteList(created, "000000-keys", {"HKEY_CURRENT_USER\\Software\\NotesTest\\Theirs"}));
 
   MakeProduct({{"a.txt", "x"}}, lines, {"/u"});
-  setup->SetProductName(product);
+  setup->Settings.ProductName = product;
   ASSERT_TRUE(setup->RunScript());
   EXPECT_FALSE(Exists(Path("dest")));
   EXPECT_TRUE(Exists(Path("theirs")));

@@ -23,11 +23,11 @@ TEST(SetupWizard, ConstructionGivesTheDocumentedDefaults) {
   EXPECT_EQ(setup.ButtonHeight(), 21);
   EXPECT_EQ(setup.Provider(), "Tessarine");
   EXPECT_EQ(setup.ProductVersion(), "1.0.0.0");
-  EXPECT_TRUE(setup.AllowUnInstall());
-  EXPECT_TRUE(setup.ModifyEnabled());
+  EXPECT_TRUE(setup.Settings.AllowUnInstall);
+  EXPECT_TRUE(setup.Settings.ModifyEnabled);
   EXPECT_TRUE(setup.ShowBanner());
   EXPECT_TRUE(setup.ShowFooter());
-  EXPECT_FALSE(setup.AutoRoolback());
+  EXPECT_FALSE(setup.Settings.AutoRoolback);
   EXPECT_EQ(setup.ViewPage(), (TSetupPageSet{spWelcome, spLicense, spSelectFolder, spInstall, spFinish}));
   // The frame starts with its default pages; ViewPage is what rebuilds them.
   EXPECT_EQ(setup.Frame().Flow.Pages.Text(), "Welcome\r\nLicense\r\nSelectFolder\r\nInstall\r\nFinish\r\n");
@@ -93,7 +93,7 @@ TEST(SetupWizard, ProgramFilesFolderLosesItsTrailingBackslash) {
 TEST(SetupWizard, ProductLabelFollowsDisplayNameSuffixAndVersion) {
   TMacroTable macros;
   TSetup setup(nullptr, MakeEnvironment({}, nullptr), macros);
-  setup.SetProductName("Suite");
+  setup.Settings.ProductName = "Suite";
   setup.SetProductDisplayName("Fingerprint Suite");
   EXPECT_EQ(setup.Frame().lblProduct->Caption(), "Fingerprint Suite");
   setup.SetNameSuffix("(x64)");
