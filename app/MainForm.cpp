@@ -125,7 +125,7 @@ void TfrmSetup::ReadFormResource() {
 }
 
 void TfrmSetup::BindSetupEvents() {
-  setup->SetOnGetLicense([this](TObject* s, foundation::TStringList& t) { SetupGetLicense(s, t); });
+  setup->Surface().SetOnGetLicense([this](TObject* s, foundation::TStringList& t) { SetupGetLicense(s, t); });
   setup->Events.OnBeforeCopy = [this](TObject* s, int id, std::string& f, bool& c) { SetupBeforeCopy(s, id, f, c); };
   setup->Events.OnBeforeExecute = [this](TObject* s, int id, bool& c) { SetupBeforeExecute(s, id, c); };
   setup->Events.OnGetStatus = [this](TObject* s, int id, std::string& t) { SetupGetStatus(s, id, t); };
@@ -160,9 +160,9 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   imgFooter->SetTop(0);
   imgFooter->SetHeight(0);
   imgFooter->SetVisible(false);
-  setup->SetButtonWidth(99);
-  setup->SetButtonHeight(26);
-  setup->SetFrameLayout(185, 365, 48, 413);
+  setup->Surface().SetButtonWidth(99);
+  setup->Surface().SetButtonHeight(26);
+  setup->Surface().SetFrameLayout(185, 365, 48, 413);
   if (setup->SetupMode() == engine::smInstalling) SetCaption(kInstallCaption);
   if (setup->SetupMode() == engine::smUninstalling) SetCaption(kUninstallCaption);
   // The 64-bit libraries are registered as files of the real system folder, which this 32-bit
@@ -175,7 +175,7 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   } else {
     HelpKeyword = "inst_in.htm";
   }
-  setup->Font().SetName("Microsoft Sans Serif");
+  setup->Surface().Font().SetName("Microsoft Sans Serif");
   setup->Settings.ModifyEnabled = false;
   setup->SetNameSuffix("");
   // Each of the first four recomputes the default install folder or the product label.
@@ -184,15 +184,15 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   setup->SetProductVersion(kProductVersion);
   setup->SetProductFolder(ProductFullName());
   setup->SetProductDisplayName(kProductDisplayName);
-  setup->SetColor(Color());
+  setup->Surface().SetColor(Color());
   HINSTANCE module = GetModuleHandleA(nullptr);
   classlib::TBitmap welcome;
   welcome.SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kWelcomeBitmap)));
-  setup->SetWelcomeBitmap(welcome);
-  setup->SetFinishBitmap(welcome);
+  setup->Surface().SetWelcomeBitmap(welcome);
+  setup->Surface().SetFinishBitmap(welcome);
   LoadBannerBitmaps(module, MAKEINTRESOURCEA(kFormBanner), nullptr);
-  setup->ButtonPanelBitmap().SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kFrameFooter)));
-  setup->StyleButtons();
+  setup->Surface().ButtonPanelBitmap().SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kFrameFooter)));
+  setup->Surface().StyleButtons();
   try {
     if (!setup->Execute()) LoopExitCode = RefusalCode(setup->ResultCode);
   } catch (const classlib::ECreateWindowError&) {
@@ -206,7 +206,7 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   if (setup->IsSilent()) ExitCode = setup->ResultCode;
 }
 
-void TfrmSetup::FormPaint(TObject*) { setup->RedrawButtons(); }
+void TfrmSetup::FormPaint(TObject*) { setup->Surface().RedrawButtons(); }
 
 LRESULT TfrmSetup::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = TfrmBaseForm::WndProc(message, wParam, lParam);

@@ -25,22 +25,21 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
     : classlib::TWinControl(Owner),
       environment_(std::move(Environment)),
       macros_(Macros),
+      frame_(&classlib::CreateOwned<TSetupUI>(*this, environment_.ProgramFilesDir, environment_.SystemDir)),
+      surface_(*frame_),
       run_({[this] { return ExecuteLine(); }, [this] { return setupMode_; },
             [this](int Mode) { SetMode(Mode); }, [this](int Mode) { return JournalKeyOf(Mode); },
             [this](bool LineFailed) { RollbackBegins(LineFailed); }},
            journal::RegistryStore()) {
   SetBounds(0, 0, 520, 400);
-  frame_ = &classlib::CreateOwned<TSetupUI>(*this, environment_.ProgramFilesDir, environment_.SystemDir);
   progress_ = frame_;
   frame_->SetParent(this);
   frame_->SetAlign(classlib::TAlign::alClient);
   ConnectFrame();
-  SetButtonHeight(21);
-  SetButtonWidth(120);
+  surface_.SetButtonHeight(21);
+  surface_.SetButtonWidth(120);
   programFilesDir_ = WithoutTrailingBackslash(environment_.ProgramFilesDir);
   // The fields only: the frame's page list stays as it is until ViewPage is set.
-  showBanner_ = true;
-  showFooter_ = true;
   viewPage_ = TSetupPageSet{spWelcome, spLicense, spSelectFolder, spInstall, spFinish};
   tempDir_ = environment_.WindowsDir + "\\Temp\\";
   SetProvider("Tessarine");
@@ -62,8 +61,8 @@ void TSetup::ReadProperties(const TSetupProperties& Values) {
     Settings.RebootOption = Values.RebootOption;
     Settings.AutoRoolback = Values.AutoRoolback;
     Settings.AcceptOS = Values.AcceptOS;
-    SetButtonWidth(Values.ButtonWidth);
-    SetButtonHeight(Values.ButtonHeight);
+    surface_.SetButtonWidth(Values.ButtonWidth);
+    surface_.SetButtonHeight(Values.ButtonHeight);
     Settings.Compressed = Values.Compressed;
     SetDataFile(Values.DataFile);
     Settings.ProductName = Values.ProductName;
@@ -73,17 +72,17 @@ void TSetup::ReadProperties(const TSetupProperties& Values) {
     SetViewPage(Values.ViewPage);
     SetActivePage(Values.ActivePage);
     Settings.EnableLeftLogo = Values.EnableLeftLogo;
-    if (Values.WelcomeBitmap) SetWelcomeBitmap(*Values.WelcomeBitmap);
-    if (Values.FinishBitmap) SetFinishBitmap(*Values.FinishBitmap);
-    if (Values.BannerBitmap) SetBannerBitmap(*Values.BannerBitmap);
-    if (Values.FooterBitmap) SetFooterBitmap(*Values.FooterBitmap);
-    SetShowBanner(Values.ShowBanner);
-    SetShowFooter(Values.ShowFooter);
-    if (Values.ProductFont) SetProductFont(*Values.ProductFont);
+    if (Values.WelcomeBitmap) surface_.SetWelcomeBitmap(*Values.WelcomeBitmap);
+    if (Values.FinishBitmap) surface_.SetFinishBitmap(*Values.FinishBitmap);
+    if (Values.BannerBitmap) surface_.SetBannerBitmap(*Values.BannerBitmap);
+    if (Values.FooterBitmap) surface_.SetFooterBitmap(*Values.FooterBitmap);
+    surface_.SetShowBanner(Values.ShowBanner);
+    surface_.SetShowFooter(Values.ShowFooter);
+    if (Values.ProductFont) surface_.SetProductFont(*Values.ProductFont);
     Settings.AllowUnInstall = Values.AllowUnInstall;
     SetProvider(Values.Provider);
-    if (Values.Color) SetColor(*Values.Color);
-    if (Values.Font) SetFont(*Values.Font);
+    if (Values.Color) surface_.SetColor(*Values.Color);
+    if (Values.Font) surface_.SetFont(*Values.Font);
     SetReboot(Values.Reboot);
     Settings.CompatableVersion = Values.CompatableVersion;
   });
@@ -103,11 +102,6 @@ std::string TSetup::JournalKeyOf(int Mode) const {
 }
 
 std::string TSetup::RebootMarkerPath() const { return environment_.WindowsDir + "\\" + Settings.ProductName + productVersion_; }
-
-int TSetup::ButtonWidth() const { return frame_->ButtonWidth; }
-void TSetup::SetButtonWidth(int Value) { frame_->ButtonWidth = Value; }
-int TSetup::ButtonHeight() const { return frame_->ButtonHeight; }
-void TSetup::SetButtonHeight(int Value) { frame_->ButtonHeight = Value; }
 
 void TSetup::SetDataFile(const std::string& Value) {
   dataFile_ = foundation::FileNamePart(Value);
@@ -141,47 +135,8 @@ void TSetup::ApplyDefaultInstallDir() {
   frame_->TargetDir = programFilesDir_ + "\\" + provider_ + "\\" + productFolder_;
 }
 
-classlib::TBitmap& TSetup::WelcomeBitmap() { return frame_->Picture(TSetupUI::fpWelcome); }
-void TSetup::SetWelcomeBitmap(const classlib::TBitmap& Value) { frame_->SetPicture(TSetupUI::fpWelcome, Value); }
-classlib::TBitmap& TSetup::FinishBitmap() { return frame_->Picture(TSetupUI::fpFinish); }
-void TSetup::SetFinishBitmap(const classlib::TBitmap& Value) { frame_->SetPicture(TSetupUI::fpFinish, Value); }
-classlib::TBitmap& TSetup::BannerBitmap() { return frame_->Picture(TSetupUI::fpBanner); }
-void TSetup::SetBannerBitmap(const classlib::TBitmap& Value) { frame_->SetPicture(TSetupUI::fpBanner, Value); }
-classlib::TBitmap& TSetup::FooterBitmap() { return frame_->Picture(TSetupUI::fpFooter); }
-void TSetup::SetFooterBitmap(const classlib::TBitmap& Value) { frame_->SetPicture(TSetupUI::fpFooter, Value); }
-classlib::TBitmap& TSetup::ButtonPanelBitmap() { return frame_->Picture(TSetupUI::fpButtonPanel); }
-
-void TSetup::SetFrameLayout(int WelcomeWidth, int WelcomeHeight, int ButtonPanelHeight, int FrameHeight) {
-  frame_->SetFrameLayout(WelcomeWidth, WelcomeHeight, ButtonPanelHeight, FrameHeight);
-}
-
-void TSetup::StyleButtons() { frame_->StyleButtons(); }
-void TSetup::RedrawButtons() { frame_->RedrawButtons(); }
-
-void TSetup::SetShowBanner(bool Value) {
-  showBanner_ = Value;
-  frame_->SetBannerVisible(Value);
-}
-
-void TSetup::SetShowFooter(bool Value) {
-  showFooter_ = Value;
-  frame_->SetFooterVisible(Value);
-}
-
-classlib::TFont& TSetup::ProductFont() { return frame_->ProductFont(); }
-void TSetup::SetProductFont(const classlib::TFont& Value) { frame_->ProductFont().Assign(Value); }
-
-classlib::TColor TSetup::Color() const { return frame_->Color(); }
-void TSetup::SetColor(classlib::TColor Value) { frame_->SetFrameColor(Value); }
-
-classlib::TFont& TSetup::Font() { return frame_->Font(); }
-void TSetup::SetFont(const classlib::TFont& Value) { frame_->SetFrameFont(Value); }
-
 bool TSetup::Reboot() const { return frame_->Reboot; }
 void TSetup::SetReboot(bool Value) { frame_->Reboot = Value; }
-
-const TBeforeGetTextsEvent& TSetup::OnGetLicense() const { return frame_->BeforeGetLicense; }
-void TSetup::SetOnGetLicense(TBeforeGetTextsEvent Handler) { frame_->BeforeGetLicense = std::move(Handler); }
 
 void TSetup::SetViewPage(TSetupPageSet Value) {
   frame_->Flow.Pages.Clear();

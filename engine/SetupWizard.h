@@ -27,6 +27,7 @@
 #include "engine/SetupProgress.h"
 #include "engine/SetupTypes.h"
 #include "engine/commands/LineContext.h"
+#include "engine/wizard/FrameSurface.h"
 #include "foundation/WinVersion.h"
 
 namespace classlib {
@@ -153,13 +154,10 @@ class TSetup : public classlib::TWinControl {
 
   // --- Published properties ---
   TSetupSettings Settings;
+  // The frame's look (FrameSurface.h).
+  TFrameSurface& Surface() { return surface_; }
   // The journal key of the current product, version and mode.
   std::string SetupLogPath() const;
-  // Stored in the frame; its fixed layout does not use them.
-  int ButtonWidth() const;
-  void SetButtonWidth(int Value);
-  int ButtonHeight() const;
-  void SetButtonHeight(int Value);
   const std::string& DataFile() const { return dataFile_; }
   // Keeps the file-name part: everything after the last "\" or ":".
   void SetDataFile(const std::string& Value);
@@ -177,52 +175,15 @@ class TSetup : public classlib::TWinControl {
   void SetViewPage(TSetupPageSet Value);
   TSetupPage ActivePage() const { return activePage_; }
   void SetActivePage(TSetupPage Value);
-  // The bitmaps of the frame's images; a setter copies the given bitmap into the image.
-  classlib::TBitmap& WelcomeBitmap();
-  void SetWelcomeBitmap(const classlib::TBitmap& Value);
-  classlib::TBitmap& FinishBitmap();
-  void SetFinishBitmap(const classlib::TBitmap& Value);
-  classlib::TBitmap& BannerBitmap();
-  void SetBannerBitmap(const classlib::TBitmap& Value);
-  classlib::TBitmap& FooterBitmap();
-  void SetFooterBitmap(const classlib::TBitmap& Value);
-  // The picture of the button panel behind the wizard's buttons.
-  classlib::TBitmap& ButtonPanelBitmap();
-  // The fixed sizes of the frame's layout: the welcome image, the button panel's height and the
-  // frame's height.
-  void SetFrameLayout(int WelcomeWidth, int WelcomeHeight, int ButtonPanelHeight, int FrameHeight);
-  // Draws Back, Next and Cancel in the wizard's button style.
-  void StyleButtons();
-  // Redraws Next and Cancel (each disabled and enabled again, the keyboard focus kept), then
-  // styles the buttons: after the form paints, the buttons show over it.
-  void RedrawButtons();
-  bool ShowBanner() const { return showBanner_; }
-  // Also shows or hides the banner panel.
-  void SetShowBanner(bool Value);
-  bool ShowFooter() const { return showFooter_; }
-  // Also makes the footer image 20 pixels high (0 when off) just below the button panel.
-  void SetShowFooter(bool Value);
-  // The product label's font.
-  classlib::TFont& ProductFont();
-  void SetProductFont(const classlib::TFont& Value);
   const std::string& Provider() const { return provider_; }
   // Empty changes nothing; else also resets the frame's install folder to the default.
   void SetProvider(std::string Value);
-  // The frame's colour; setting it also sets both colours of the button panel's gradient.
-  classlib::TColor Color() const;
-  void SetColor(classlib::TColor Value);
-  // The frame's font; setting it copies the given font and repaints the frame.
-  classlib::TFont& Font();
-  void SetFont(const classlib::TFont& Value);
   // The end of this product's journals when the wizard ends (EndProductJournals), their notes
   // checked against the lines of this program.
   void EndJournals();
   // The frame's restart flag.
   bool Reboot() const;
   void SetReboot(bool Value);
-  // Kept in the frame, which fires it to fill the licence text.
-  const TBeforeGetTextsEvent& OnGetLicense() const;
-  void SetOnGetLicense(TBeforeGetTextsEvent Handler);
 
   // The published events, fired only when set.
   TSetupEvents Events;
@@ -425,6 +386,7 @@ class TSetup : public classlib::TWinControl {
   TSetupEnvironment environment_;
   TMacroTable& macros_;
   TSetupUI* frame_ = nullptr;
+  TFrameSurface surface_;
   // The frame's view of this engine.
   std::unique_ptr<TWizardHost> frameHost_;
   // The frame, as the run reports its progress to it.
@@ -437,8 +399,6 @@ class TSetup : public classlib::TWinControl {
   std::string productVersion_;
   TSetupPageSet viewPage_;
   TSetupPage activePage_ = spWelcome;
-  bool showBanner_ = true;
-  bool showFooter_ = true;
   std::string provider_;
 
   // Run-time state.

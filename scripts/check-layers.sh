@@ -4,8 +4,9 @@
 # folders listed before it, folders marked "}" side by side include none of each other, and no
 # folder of the list includes one beside the product (tests/, oracles/, bench/). Fails also on a
 # cycle among the folders beside the product, on a top-level folder with sources that is neither
-# listed nor beside the product, on an engine file outside TSetup's surface that includes a
-# wizard header, and on an app/ file that includes one. Prints the layers bottom to top when all is well.
+# listed nor beside the product, on an engine file outside TSetup's surface that includes the
+# frame's controls or another wizard header, and on an app/ file that includes one. Prints the
+# layers bottom to top when all is well.
 #   scripts/check-layers.sh [source root]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
@@ -58,13 +59,23 @@ while read -r from to; do
     status=1
   fi
 done <<<"$edges"
-# Inside the engine only TSetup's surface (SetupWizard*.cpp) and the wizard itself reach the
-# wizard frame: the script run, the commands, the loader and the install run report through
-# TSetupProgress.
-frame_users=$(sources engine | grep -vE '^engine/(wizard/|SetupWizard[A-Za-z]*\.cpp$)' |
-              xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"engine/wizard/' || true)
+# Inside the engine only TSetup's surface files (SetupWizard*.cpp) and the wizard itself reach the
+# frame's controls (engine/wizard/SetupForm.h): the script run, the commands, the loader, the
+# install run and the start-up checks report through TSetupProgress and TSetup's own operations.
+include_of() { xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"'"$1"; }
+control_users=$(sources engine | grep -vE '^engine/(wizard/|SetupWizard[A-Za-z]*\.cpp$)' |
+                include_of 'engine/wizard/SetupForm\.h"' || true)
+if [ -n "$control_users" ]; then
+  echo "check-layers: only engine/SetupWizard*.cpp and engine/wizard/ may include the frame's controls (engine/wizard/SetupForm.h):" >&2
+  echo "$control_users" >&2
+  status=1
+fi
+# The other wizard headers: besides those, only TSetup's header, which holds the frame's look
+# without its controls (engine/wizard/FrameSurface.h).
+frame_users=$(sources engine | grep -vE '^engine/(wizard/|SetupWizard([A-Za-z]*\.cpp|\.h)$)' |
+              include_of 'engine/wizard/' || true)
 if [ -n "$frame_users" ]; then
-  echo "check-layers: only engine/SetupWizard*.cpp and engine/wizard/ may include wizard headers:" >&2
+  echo "check-layers: only engine/SetupWizard.h, engine/SetupWizard*.cpp and engine/wizard/ may include wizard headers:" >&2
   echo "$frame_users" >&2
   status=1
 fi

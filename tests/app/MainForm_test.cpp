@@ -37,19 +37,19 @@ TEST_F(MainForm, FormResourceGivesTheInstallerItsSettingsAndElevenHandlers) {
   EXPECT_EQ(setup.Height(), 410);
   EXPECT_TRUE(setup.Settings.AutoRoolback);
   EXPECT_TRUE(setup.Reboot());
-  EXPECT_FALSE(setup.ShowBanner());
-  EXPECT_FALSE(setup.ShowFooter());
+  EXPECT_FALSE(setup.Surface().ShowBanner());
+  EXPECT_FALSE(setup.Surface().ShowFooter());
   EXPECT_TRUE(setup.Settings.EnableLeftLogo);
   EXPECT_EQ(setup.ProductVersion(), "1.0.0.0");
   EXPECT_EQ(setup.Provider(), " ");
-  EXPECT_EQ(setup.ButtonWidth(), 120);
+  EXPECT_EQ(setup.Surface().ButtonWidth(), 120);
   for (int v = foundation::wvUnknown; v < foundation::kWin32VersionCount; ++v) {
     const auto version = static_cast<foundation::TWin32Version>(v);
     EXPECT_EQ(setup.Settings.AcceptOS.Contains(version), v >= foundation::wvWin2000P)
         << foundation::Win32VersionName(version);
   }
   // Eleven bound; the form's two other published handlers and every other event stay unbound.
-  EXPECT_TRUE(setup.OnGetLicense() && setup.Events.OnBeforeCopy && setup.Events.OnBeforeExecute && setup.Events.OnGetStatus &&
+  EXPECT_TRUE(setup.Surface().OnGetLicense() && setup.Events.OnBeforeCopy && setup.Events.OnBeforeExecute && setup.Events.OnGetStatus &&
               setup.Events.OnDone && setup.Events.OnError && setup.Events.OnGetVersion && setup.Events.OnGetDescription &&
               setup.Events.OnBeforePageChange && setup.Events.OnGetImage && setup.Events.OnBtnClick);
   EXPECT_FALSE(setup.Events.OnGetInstallDir || setup.Events.OnAfterCopy || setup.Events.OnAfterDelete || setup.Events.OnAfterRun ||
@@ -58,12 +58,12 @@ TEST_F(MainForm, FormResourceGivesTheInstallerItsSettingsAndElevenHandlers) {
 
 TEST_F(MainForm, LicenceEndsAtNoAndTakesTheCompanyNames) {
   foundation::TStringList texts;
-  setup.OnGetLicense()(&setup, texts);
+  setup.Surface().OnGetLicense()(&setup, texts);
   EXPECT_EQ(texts.Text(), "Licence between Ysel and Palvenor.\r\nYselPalvenor {CNAME1}\r\n");
   // Without the resource library the names are empty.
   app::FreeProductConstants();
   foundation::TStringList without;
-  setup.OnGetLicense()(&setup, without);
+  setup.Surface().OnGetLicense()(&setup, without);
   EXPECT_EQ(without.Text(), "Licence between  and .\r\n {CNAME1}\r\n");
   app::LoadProductConstants();
 }

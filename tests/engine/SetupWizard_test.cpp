@@ -19,14 +19,14 @@ std::vector<std::string> PageNames(const TSetup& setup) {
 TEST(SetupWizard, ConstructionGivesTheDocumentedDefaults) {
   TMacroTable macros;
   TSetup setup(nullptr, MakeEnvironment({}, nullptr), macros);
-  EXPECT_EQ(setup.ButtonWidth(), 120);
-  EXPECT_EQ(setup.ButtonHeight(), 21);
+  EXPECT_EQ(setup.Surface().ButtonWidth(), 120);
+  EXPECT_EQ(setup.Surface().ButtonHeight(), 21);
   EXPECT_EQ(setup.Provider(), "Tessarine");
   EXPECT_EQ(setup.ProductVersion(), "1.0.0.0");
   EXPECT_TRUE(setup.Settings.AllowUnInstall);
   EXPECT_TRUE(setup.Settings.ModifyEnabled);
-  EXPECT_TRUE(setup.ShowBanner());
-  EXPECT_TRUE(setup.ShowFooter());
+  EXPECT_TRUE(setup.Surface().ShowBanner());
+  EXPECT_TRUE(setup.Surface().ShowFooter());
   EXPECT_FALSE(setup.Settings.AutoRoolback);
   EXPECT_EQ(setup.ViewPage(), (TSetupPageSet{spWelcome, spLicense, spSelectFolder, spInstall, spFinish}));
   // The frame starts with its default pages; ViewPage is what rebuilds them.
@@ -184,7 +184,7 @@ TEST(SetupWizard, ReadPropertiesAssignsInDeclarationOrderThenLoads) {
   EXPECT_EQ(setup.Frame().lblProduct->Caption(), "Suite 5.0");
   EXPECT_EQ(setup.Frame().TargetDir, "C:\\Program Files\\Maker\\Folder");
   EXPECT_EQ(setup.DataFile(), "Setup.bin");
-  EXPECT_EQ(setup.ButtonWidth(), 90);
+  EXPECT_EQ(setup.Surface().ButtonWidth(), 90);
   EXPECT_TRUE(setup.Reboot());
   EXPECT_TRUE(setup.Frame().Reboot);
   EXPECT_EQ(asked, (std::vector<std::string>{"SelectFolder"}));
@@ -203,7 +203,7 @@ TEST(SetupWizard, ReadPropertiesAssignsInDeclarationOrderThenLoads) {
 TEST(SetupWizard, OnGetLicenseIsKeptInTheFrame) {
   TMacroTable macros;
   TSetup setup(nullptr, MakeEnvironment({}, nullptr), macros);
-  setup.SetOnGetLicense([](TObject*, foundation::TStringList& texts) { texts.Add("licence"); });
+  setup.Surface().SetOnGetLicense([](TObject*, foundation::TStringList& texts) { texts.Add("licence"); });
   foundation::TStringList texts;
   ASSERT_TRUE(setup.Frame().BeforeGetLicense);
   setup.Frame().BeforeGetLicense(&setup.Frame(), texts);
@@ -249,19 +249,19 @@ TEST(SetupWizardFrame, BannerFooterColourAndFontSettersReachTheFrame) {
   TMacroTable macros;
   TSetup setup(nullptr, setuptest::MakeEnvironment({}, nullptr), macros);
   TSetupUI& frame = setup.Frame();
-  setup.SetShowBanner(false);
+  setup.Surface().SetShowBanner(false);
   EXPECT_FALSE(frame.pBanner->Visible());
-  setup.SetShowBanner(true);
+  setup.Surface().SetShowBanner(true);
   EXPECT_TRUE(frame.pBanner->Visible());
 
-  setup.SetShowFooter(true);
+  setup.Surface().SetShowFooter(true);
   EXPECT_EQ(frame.FooterImg->Height(), 20);
-  setup.SetShowFooter(false);
+  setup.Surface().SetShowFooter(false);
   EXPECT_EQ(frame.FooterImg->Height(), 0);
-  EXPECT_FALSE(setup.ShowFooter());
+  EXPECT_FALSE(setup.Surface().ShowFooter());
 
-  setup.SetColor(0x123456);
-  EXPECT_EQ(setup.Color(), 0x123456u);
+  setup.Surface().SetColor(0x123456);
+  EXPECT_EQ(setup.Surface().Color(), 0x123456u);
   EXPECT_EQ(frame.Color(), 0x123456u);
   EXPECT_EQ(frame.pnBtns->Gradient().StartColor(), 0x123456u);
   EXPECT_EQ(frame.pnBtns->Gradient().EndColor(), 0x123456u);
@@ -269,14 +269,14 @@ TEST(SetupWizardFrame, BannerFooterColourAndFontSettersReachTheFrame) {
   classlib::TFont font;
   font.SetName("Tahoma");
   font.SetHeight(-15);
-  setup.SetFont(font);
+  setup.Surface().SetFont(font);
   EXPECT_EQ(frame.Font().Name(), "Tahoma");
-  EXPECT_EQ(setup.Font().Height(), -15);
+  EXPECT_EQ(setup.Surface().Font().Height(), -15);
   font.SetName("Arial");
   font.SetBold(true);
-  setup.SetProductFont(font);
+  setup.Surface().SetProductFont(font);
   EXPECT_EQ(frame.lblProduct->Font().Name(), "Arial");
-  EXPECT_TRUE(setup.ProductFont().Bold());
+  EXPECT_TRUE(setup.Surface().ProductFont().Bold());
   EXPECT_EQ(frame.Font().Name(), "Tahoma");  // a copy, not a shared font
 }
 
@@ -286,14 +286,14 @@ TEST(SetupWizardFrame, BitmapSettersCopyIntoTheImages) {
   classlib::TBitmap picture;
   picture.SetHandle(CreateBitmap(3, 2, 1, 32, nullptr));
   ASSERT_FALSE(picture.Empty());
-  setup.SetWelcomeBitmap(picture);
-  setup.SetBannerBitmap(picture);
+  setup.Surface().SetWelcomeBitmap(picture);
+  setup.Surface().SetBannerBitmap(picture);
   EXPECT_EQ(setup.Frame().WelcomeImg->Picture().Width(), 3);
-  EXPECT_EQ(setup.WelcomeBitmap().Height(), 2);
-  EXPECT_NE(setup.WelcomeBitmap().Handle(), picture.Handle());  // copied, not shared
-  EXPECT_FALSE(setup.BannerBitmap().Empty());
-  EXPECT_TRUE(setup.FinishBitmap().Empty());
-  EXPECT_TRUE(setup.FooterBitmap().Empty());
+  EXPECT_EQ(setup.Surface().WelcomeBitmap().Height(), 2);
+  EXPECT_NE(setup.Surface().WelcomeBitmap().Handle(), picture.Handle());  // copied, not shared
+  EXPECT_FALSE(setup.Surface().BannerBitmap().Empty());
+  EXPECT_TRUE(setup.Surface().FinishBitmap().Empty());
+  EXPECT_TRUE(setup.Surface().FooterBitmap().Empty());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void Configure(TSetup& setup) {
   }
   setup.RegisterComponent(lines, names, sizes);
 
-  setup.SetOnGetLicense([](foundation::TObject*, foundation::TStringList& texts) {
+  setup.Surface().SetOnGetLicense([](foundation::TObject*, foundation::TStringList& texts) {
     texts.Add("Demo Suite licence agreement");
     texts.Add("");
     texts.Add("This test product may be installed and removed freely.");
