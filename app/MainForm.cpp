@@ -194,16 +194,16 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   setup->Surface().ButtonPanelBitmap().SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kFrameFooter)));
   setup->Surface().StyleButtons();
   try {
-    if (!setup->Execute()) LoopExitCode = RefusalCode(setup->ResultCode);
+    if (!setup->Execute()) LoopExitCode = RefusalCode(setup->ResultCode());
   } catch (const classlib::ECreateWindowError&) {
-    ExitCode = setup->ResultCode;  // without its windows the run cannot begin, silent or not
+    ExitCode = setup->ResultCode();  // without its windows the run cannot begin, silent or not
     return;
   } catch (const std::exception& e) {
     // Reported as an error of the form's creation; a silent run shows nothing.
     if (!setup->IsSilent()) classlib::ShowMessageBox(e.what(), Caption(), MB_OK | MB_ICONSTOP);
-    LoopExitCode = RefusalCode(setup->ResultCode);
+    LoopExitCode = RefusalCode(setup->ResultCode());
   }
-  if (setup->IsSilent()) ExitCode = setup->ResultCode;
+  if (setup->IsSilent()) ExitCode = setup->ResultCode();
 }
 
 void TfrmSetup::FormPaint(TObject*) { setup->Surface().RedrawButtons(); }

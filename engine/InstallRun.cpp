@@ -11,6 +11,7 @@
 #include "engine/InstallRun.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
+#include "engine/commands/Commands.h"
 #include "foundation/FileLib.h"
 #include "foundation/Handle.h"
 #include "foundation/RegLib.h"
@@ -32,6 +33,15 @@ BOOL WINAPI SystemDiskFreeSpace(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD 
 
 int SystemMessageBox(const std::string& text, const std::string& caption, UINT flags) {
   return classlib::ShowMessageBox(text, caption, flags);
+}
+
+// Minutes and seconds of the local time, two digits each: the temporary copy's name prefix.
+std::string TwoDigitTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char text[8];
+  wsprintfA(text, "%02u%02u", now.wMinute, now.wSecond);
+  return text;
 }
 
 // Reads the whole of an open file into a zero-filled block of its size.
@@ -77,31 +87,37 @@ bool EnoughDiskSpace(const std::string& Drive, std::uint32_t Total) {
   return Total / cluster <= freeClusters;
 }
 
-std::string TSetup::GetUninstallKeyName() const {
-  std::string name = provider_ + " " + Settings.ProductName + " " + productVersion_;
-  if (!nameSuffix_.empty()) name += " " + nameSuffix_;
+std::string TInstallRun::GetUninstallKeyName() const {
+  const TSetup& setup = setup_;
+  std::string name = setup.Provider() + " " + setup.Settings.ProductName + " " + setup.ProductVersion();
+  if (!setup.nameSuffix_.empty()) name += " " + setup.nameSuffix_;
   return name;
 }
 
-void TSetup::WriteUninstallEntry() {
-  const std::string program = GetInstallDir() + "\\" + foundation::FileNamePart(environment_.ProgramPath);
+void TInstallRun::WriteUninstallEntry() {
+  TSetup& setup = setup_;
+  const std::string program = setup.GetInstallDir() + "\\" + foundation::FileNamePart(setup.environment_.ProgramPath);
   const std::string key = kUninstallRoot + GetUninstallKeyName();
-  switch (setupMode_) {
+  switch (setup.SetupMode()) {
     case smInstalling:
     case smUpgrading:
     case smRepairing:
-      if (!Settings.AllowUnInstall) return;
-      if (setupMode_ == smUpgrading) {
+      if (!setup.Settings.AllowUnInstall) return;
+      if (setup.SetupMode() == smUpgrading) {
         // The older version's entry, under the name older setups used and under the full name
         // this engine writes.
-        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + Settings.ProductName + " " + installedVersion_);
-        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + provider_ + " " + Settings.ProductName + " " +
-                                                         installedVersion_ + (nameSuffix_.empty() ? "" : " " + nameSuffix_));
+        const std::string& name = setup.Settings.ProductName;
+        const std::string& older = setup.InstalledVersion();
+        const std::string& suffix = setup.nameSuffix_;
+        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + name + " " + older);
+        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + setup.Provider() + " " + name + " " + older +
+                                                         (suffix.empty() ? "" : " " + suffix));
       }
       foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "DisplayIcon", program + ",0");
       foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "DisplayName", GetUninstallKeyName());
       foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "UninstallString", "\"" + program + "\" /u");
-      if (Settings.ModifyEnabled) foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "ModifyPath", "\"" + program + "\" /m");
+      if (setup.Settings.ModifyEnabled)
+        foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "ModifyPath", "\"" + program + "\" /m");
       break;
     case smUninstalling:
       foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, key);
@@ -111,7 +127,7 @@ void TSetup::WriteUninstallEntry() {
   }
 }
 
-void TSetup::RemoveFolders(const std::string& Path, int Depth) {
+void RemoveFolders(const std::string& Path, int Depth) {
   if (Depth == 0) return;
   std::string folder = Path;
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
@@ -120,29 +136,32 @@ void TSetup::RemoveFolders(const std::string& Path, int Depth) {
   RemoveFolders(foundation::FolderPart(folder), Depth - 1);
 }
 
-bool TSetup::RunInstall() {
-  const bool forward = setupMode_ == smInstalling || setupMode_ == smUpgrading || setupMode_ == smRepairing;
+bool TInstallRun::Run() {
+  const int mode = setup_.SetupMode();
+  const bool forward = mode == smInstalling || mode == smUpgrading || mode == smRepairing;
   if (!(forward ? InstallForward() : RemoveInstalled())) return false;
-  progress_->CompleteProgress();
-  ResultCode = rcSuccess;
+  setup_.progress_->CompleteProgress();
+  setup_.SetResultCode(rcSuccess);
   return true;
 }
 
-bool TSetup::InstallForward() {
-  const std::string drive = GetInstallDir().substr(0, 3);
-  ResultCode = rcDiskFull;
-  if (!EnoughDiskSpace(drive, Package().Total())) throw foundation::Exception(LoadEngineText(IDS_DISK_FULL));
-  ResultCode = rcProgramCopyFailed;
+bool TInstallRun::InstallForward() {
+  TSetup& setup = setup_;
+  const std::uint32_t total = setup.Package().Total();
+  const std::string drive = setup.GetInstallDir().substr(0, 3);
+  setup.SetResultCode(rcDiskFull);
+  if (!EnoughDiskSpace(drive, total)) throw foundation::Exception(LoadEngineText(IDS_DISK_FULL));
+  setup.SetResultCode(rcProgramCopyFailed);
   // Opened by its wide path: the folder it runs from may be named outside the ANSI code page.
-  foundation::UniqueHandle file(CreateFileW(environment_.ProgramPathW.c_str(), GENERIC_READ, FILE_SHARE_READ,
+  foundation::UniqueHandle file(CreateFileW(setup.environment_.ProgramPathW.c_str(), GENERIC_READ, FILE_SHARE_READ,
                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
   std::vector<std::byte> block(static_cast<std::size_t>(size.QuadPart));
-  progress_->SetProgressMax(static_cast<std::int64_t>(Package().Total() + block.size()));
-  if (!RunScript() || RollbackState() != rsNone) return false;
-  if (TJournal(journal::RegistryStore(), SetupLogPath()).ProgramCopied()) return true;
+  setup.progress_->SetProgressMax(static_cast<std::int64_t>(total + block.size()));
+  if (!setup.RunScript() || setup.RollbackState() != rsNone) return false;
+  if (TJournal(journal::RegistryStore(), setup.SetupLogPath()).ProgramCopied()) return true;
   bool copied = false;
   try {
     copied = CopyInstalledFiles(file.get(), block);
@@ -151,106 +170,105 @@ bool TSetup::InstallForward() {
   }
   // A failed copy is a failing step: rolled back like a failing line when asked, and it leaves
   // nothing of its own behind.
-  if (!copied && Settings.AutoRoolback) {
-    run_.RollbackAll(ScriptLines());
-    TRunNotes notes = LineNotes(std::string(kProgramCopiesLine));
+  if (!copied && setup.Settings.AutoRoolback) {
+    setup.run_.RollbackAll(setup.ScriptLines());
+    TRunNotes notes = setup.LineNotes(std::string(kProgramCopiesLine));
     bool restartNeeded = false;
     notes.TakeBack(restartNeeded);
-    if (restartNeeded) SetReboot(true);
+    if (restartNeeded) setup.SetReboot(true);
     notes.RemoveCreated();
   }
   return copied;
 }
 
-bool TSetup::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& block) {
-  const std::string dir = GetInstallDir() + "\\";
-  const std::string name = foundation::FileNamePart(environment_.ProgramPath);
+bool TInstallRun::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& block) {
+  TSetup& setup = setup_;
+  const std::string dir = setup.GetInstallDir() + "\\";
+  const std::string name = foundation::FileNamePart(setup.environment_.ProgramPath);
+  const std::string& dataFile = setup.DataFile();
   // The copies are noted as the journal value that records them; what an earlier attempt left
   // is taken back first.
-  TRunNotes notes = LineNotes(std::string(kProgramCopiesLine));
+  TRunNotes notes = setup.LineNotes(std::string(kProgramCopiesLine));
   bool restartNeeded = false;
   notes.TakeBack(restartNeeded);
-  if (restartNeeded) SetReboot(true);
-  ResultCode = rcProgramCopyFailed;
+  if (restartNeeded) setup.SetReboot(true);
+  setup.SetResultCode(rcProgramCopyFailed);
   if (!ReadWhole(program, block)) return false;
-  if (!WriteBufferToFile(block, false, dir + name, TempDir() + TwoDigitTime() + name, false, &notes)) return false;
-  if (!WaitForData(Package().Total()) ||
-      !WriteBufferToFile(package_.Data(), false, dir + dataFile_, TempDir() + dataFile_, false, &notes)) {
-    RaiseError(rcCopyFailed, dataFile_);  // logs, fires OnError and ends the step unless forced
+  if (!WriteBufferToFile(setup.LineContext(), block, false, dir + name, setup.TempDir() + TwoDigitTime() + name,
+                         false, &notes))
+    return false;
+  if (!setup.package_.WaitForData(setup.Package().Total()) ||
+      !WriteBufferToFile(setup.LineContext(), setup.package_.Data(), false, dir + dataFile, setup.TempDir() + dataFile,
+                         false, &notes)) {
+    setup.RaiseError(rcCopyFailed, dataFile);  // logs, fires OnError and ends the step unless forced
     return false;
   }
-  TJournal(journal::RegistryStore(), SetupLogPath()).MarkProgramCopied(kCopiedLine);
+  TJournal(journal::RegistryStore(), setup.SetupLogPath()).MarkProgramCopied(kCopiedLine);
   return true;
 }
 
-std::string TSetup::TwoDigitTime() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  char text[8];
-  wsprintfA(text, "%02u%02u", now.wMinute, now.wSecond);
-  return text;
-}
-
-bool TSetup::RemoveInstalled() {
-  const std::string& program = environment_.ProgramPath;
-  progress_->SetProgressMax(Package().Total() + static_cast<std::uint32_t>(GetFileSizeByName(program)));
-  if (!RunScript() || RollbackState() != rsNone) return false;
+bool TInstallRun::RemoveInstalled() {
+  TSetup& setup = setup_;
+  const std::string& program = setup.environment_.ProgramPath;
+  setup.progress_->SetProgressMax(setup.Package().Total() + static_cast<std::uint32_t>(GetFileSizeByName(program)));
+  if (!setup.RunScript() || setup.RollbackState() != rsNone) return false;
   // The install folder of a removal is the running program's folder. Only when the running
   // program is the installed copy there are the files beside it the installation's copies: any
   // other copy (a distribution folder's, run to finish a removal whose installed copy is gone
   // already) keeps itself, its package data file and its folders.
-  const std::string dir = GetInstallDir() + "\\";
+  const std::string dir = setup.GetInstallDir() + "\\";
   const std::string copy = dir + foundation::FileNamePart(program);
   if (lstrcmpiA(copy.c_str(), program.c_str()) == 0 &&
       StartedByUninstallEntry(program, kUninstallRoot + GetUninstallKeyName())) {
-    RemoveFile(dir + dataFile_);
+    RemoveFile(setup.LineContext(), dir + setup.DataFile());
     RemoveProgramCopy(copy);
     RemoveFolders(foundation::FolderPart(program), 2);
   }
   // Folders that the copies of the install made, once empty.
-  LineNotes(std::string(kProgramCopiesLine)).RemoveCreated();
+  setup.LineNotes(std::string(kProgramCopiesLine)).RemoveCreated();
   return true;
 }
 
-void TSetup::RemoveProgramCopy(const std::string& Path) {
+void TInstallRun::RemoveProgramCopy(const std::string& Path) {
   // The copy is the running program when the uninstall entry started it. It is not moved aside:
   // it stays where the entry finds it until the restart deletes it, so an uninstall cut from
   // here on can be run again from it. What an earlier attempt left to the restart goes first.
-  TRunNotes notes = LineNotes(std::string(kProgramCopiesLine));
+  TRunNotes notes = setup_.LineNotes(std::string(kProgramCopiesLine));
   bool restartNeeded = false;
   notes.TakeBack(restartNeeded);
   if (!foundation::DeleteFileNow(Path)) {
     notes.DeleteAtRestart(Path);
-    SetReboot(true);
+    setup_.SetReboot(true);
   }
-  if (Events.OnAfterDelete) Events.OnAfterDelete(this, CmdID(), Path, false);
+  if (setup_.Events.OnAfterDelete) setup_.Events.OnAfterDelete(&setup_, setup_.CmdID(), Path, false);
 }
 
-void TSetup::EndInstallRun() {
-  progress_->SetStatus("");
-  if (RollbackState() != rsNone) {
-    ResultCode = rcNotRun;
-    SetMode(setupMode_ == smInstalling ? smUninstalling : smInstalling);
+void TInstallRun::End() {
+  setup_.progress_->SetStatus("");
+  if (setup_.RollbackState() != rsNone) {
+    setup_.SetResultCode(rcNotRun);
+    setup_.SetMode(setup_.SetupMode() == smInstalling ? smUninstalling : smInstalling);
   }
 }
 
-bool TSetup::AskForRestart() {
+bool TInstallRun::AskForRestart() {
   // A silent run never restarts Windows and shows no question of its own.
-  if (silent_) return false;
-  const bool reboot = Reboot();
-  switch (Settings.RebootOption) {
+  if (setup_.IsSilent()) return false;
+  const bool reboot = setup_.Reboot();
+  const std::string& caption = setup_.Settings.ProductName;
+  switch (setup_.Settings.RebootOption) {
     case roDependForce:
       if (!reboot) return false;
       [[fallthrough]];
     case roForce:
-      InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED), Settings.ProductName, MB_OK);
+      InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED), caption, MB_OK);
       return true;
     case roDependOption:
       if (!reboot) return false;
       [[fallthrough]];
     case roOption:
-      return InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED) + "\r\n" + LoadEngineText(IDS_RESTART_NOW_QUESTION), Settings.ProductName,
-                                         MB_YESNO) == IDYES;
+      return InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED) + "\r\n" + LoadEngineText(IDS_RESTART_NOW_QUESTION),
+                                         caption, MB_YESNO) == IDYES;
   }
   return false;
 }

@@ -37,7 +37,7 @@ bool PathExists(const std::wstring& path, bool folder) {
 }  // namespace
 
 bool TSetup::Execute() {
-  ResultCode = rcInProgress;
+  SetResultCode(rcInProgress);
   if (ScriptLines().empty()) return false;
   // Before any check: the checks and their handlers may change the system, and a run without
   // its windows could never go on (the wizard's clicks and the silent advance are messages to
@@ -83,14 +83,14 @@ void TSetup::CreateWindows() {
     top->HandleNeeded();
   } catch (const classlib::ECreateWindowError& e) {
     // The code of a start refused without a text of its own: the run ends before it begins.
-    ResultCode = rcNotRun;
+    SetResultCode(rcNotRun);
     if (logLevel_ >= llLines) {
       // Outside installing mode the start-up checks, not yet run, would set the install folder
       // (where the log goes) to the running program's folder.
       if (setupMode_ != smInstalling && macros_.BuiltIn(bmInstallDir).empty())
         macros_.SetBuiltIn(bmInstallDir, ProgramFolder());
       foundation::SetDebugFileName(ScriptLogPath());
-      foundation::WriteDebugStr("ErrorEvent: " + std::to_string(ResultCode) + "-" + e.Message());
+      foundation::WriteDebugStr("ErrorEvent: " + std::to_string(resultCode_) + "-" + e.Message());
     }
     throw;
   }
@@ -98,20 +98,20 @@ void TSetup::CreateWindows() {
 
 bool TSetup::StartupChecks() {
   if (!Settings.AcceptOS.Contains(environment_.Version)) {
-    ResultCode = rcUnsupportedOS;
+    SetResultCode(rcUnsupportedOS);
     ShowStartupText(mkError, IDS_UNSUPPORTED_OS);
     return false;
   }
   if (!CheckInstalledVersion() || !CheckInstallFolder()) return false;
   if (setupMode_ >= smInstalling && setupMode_ <= smRepairing &&
       PathExists(RebootMarkerPath(), false)) {
-    ResultCode = rcRestartPending;
+    SetResultCode(rcRestartPending);
     ShowStartupText(mkRestartPending, IDS_RESTART_NEEDED);
     return false;
   }
   bool canExec = true;
   if (Events.OnBeforeExecute) Events.OnBeforeExecute(this, CmdID(), canExec);
-  ResultCode = rcNotRun;
+  SetResultCode(rcNotRun);
   return canExec;
 }
 
@@ -131,7 +131,7 @@ bool TSetup::CheckInstalledVersion() {
   // An install of this version that was interrupted resumes even though it has already written
   // the installed version.
   if (journal::KeyExists(JournalKeyOf(smInstalling))) return true;
-  ResultCode = rcVersionInstalled;
+  SetResultCode(rcVersionInstalled);
   ShowStartupText(mkError, c == 0 ? IDS_UNINSTALL_OLD_FIRST : IDS_LATEST_INSTALLED);
   return false;
 }
@@ -149,7 +149,7 @@ bool TSetup::CheckInstallFolder() {
   if (Events.OnGetInstallDir) Events.OnGetInstallDir(this, dir);
   macros_.SetBuiltIn(bmInstallDir, dir);
   if (PathExists(dir, true)) return true;
-  ResultCode = rcNoInstallFolder;
+  SetResultCode(rcNoInstallFolder);
   ShowStartupText(mkError, IDS_NO_INSTALL_INFO);
   return false;
 }
@@ -184,7 +184,7 @@ void TSetup::WaitForFinish() {
 }
 
 void TSetup::SignalFinish(int Code) {
-  ResultCode = Code;
+  SetResultCode(Code);
   finishSignalled_ = true;
   foundation::UniqueHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, kFinishEventName));
   if (event) SetEvent(event.get());

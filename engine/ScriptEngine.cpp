@@ -18,7 +18,7 @@ namespace engine {
 bool TSetup::SetMacro(const std::string& Name, const std::string& Value) {
   const int code = macros_.Add(Name, Value);
   // The code of the last check stays, also after success (the name check).
-  ResultCode = code == rcSuccess ? rcBadMacroName : code;
+  SetResultCode(code == rcSuccess ? rcBadMacroName : code);
   return code == rcSuccess;
 }
 
@@ -66,12 +66,12 @@ TStepResult TSetup::ExecuteAction(const TScriptAction& Action) {
     SetMode(mode);
   }
   if (!ConditionHolds(line, environment_.Version)) return {};
-  ResultCode = rcInProgress;
+  SetResultCode(rcInProgress);
   TLineContext context = LineContext(line.Command, Action.Action);
   context.Line = Action.Line;
   TStepResult result = RunCommand(context);
   // A failure was reported with its code already; a code the line leaves otherwise is set here.
-  if (result.Code != rcInProgress) ResultCode = result.Code;
+  if (result.Code != rcInProgress) SetResultCode(result.Code);
   return result;
 }
 
@@ -95,7 +95,11 @@ TLineContext TSetup::LineContext(int Command, TCommandAction Action) {
   line.NeverReplaced = neverReplaced_;
   line.Events = {this, &Events.OnAfterDelete, &Events.OnAfterCopy, &Events.OnBeforeCopy, &Events.OnAfterRun, &Events.OnBeforeRun, &Events.OnGetStatus};
   line.ReportFailure = [this](int Code, const std::string& Text) { ReportFailure(Code, Text); };
-  line.ShowCode = [this](int Code) { return std::exchange(ResultCode, Code); };
+  line.ShowCode = [this](int Code) {
+    const int shown = resultCode_;
+    SetResultCode(Code);
+    return shown;
+  };
   line.LogDetail = [this](int Command, const std::string& Text) {
     if (logLevel_ != llDetails) return;
     foundation::SetDebugFileName(ScriptLogPath());
@@ -112,7 +116,7 @@ void TSetup::ReportFailure(int Code, const std::string& CommandText) {
     foundation::SetDebugFileName(ScriptLogPath());
     foundation::WriteDebugStr("ErrorEvent: " + std::to_string(Code) + "-" + CommandText);
   }
-  ResultCode = Code;
+  SetResultCode(Code);
   if (Events.OnError) Events.OnError(this, CmdID(), setupMode_, Code);
 }
 

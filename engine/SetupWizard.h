@@ -19,6 +19,7 @@
 
 #include "classlib/Control.h"
 #include "classlib/Graphics.h"
+#include "engine/InstallRun.h"
 #include "engine/Package.h"
 #include "engine/ResultCodes.h"
 #include "engine/RunNotes.h"
@@ -193,7 +194,9 @@ class TSetup : public classlib::TWinControl {
   // Index of the script line being executed; 0 until the first line runs.
   int CmdID() const { return run_.CurrentIndex(); }
   // A TResultCode: rcSuccess after a successful run, a negative code for each kind of failure.
-  int ResultCode = 0;
+  int ResultCode() const { return resultCode_; }
+  // The one writer of the result code: each step of the run leaves its code here.
+  void SetResultCode(int Code) { resultCode_ = Code; }
   bool IsSilent() const { return silent_; }
   bool IsForced() const { return force_; }
   TLogLevel LogLevel() const { return logLevel_; }
@@ -204,7 +207,6 @@ class TSetup : public classlib::TWinControl {
   const std::string& SystemDir() const { return environment_.SystemDir; }
   // The folder Temp under the Windows folder, with a trailing backslash.
   const std::string& TempDir() const { return tempDir_; }
-  const std::string& NameSuffix() const { return nameSuffix_; }
   // The reboot marker: ProductName followed by ProductVersion in the Windows folder.
   std::string RebootMarkerPath() const;
   // The page on which the last wizard button was pressed.
@@ -252,16 +254,9 @@ class TSetup : public classlib::TWinControl {
   std::string ScriptLogPath();
 
   // --- Package files and the loader (PackageFiles.cpp) ---
+  // --- Package files and the loader ---
   // Reserves the package buffer and starts the loader thread on the package data file.
   void StartLoader() { package_.StartLoader(dataFile_, environment_.ProgramDirW); }
-  // Waits, dispatching messages, until Count bytes are loaded; false when the loader failed,
-  // ended short of Count, or never started.
-  bool WaitForData(std::uint32_t Count) { return package_.WaitForData(Count); }
-  // Writes Data to Dest through a new temporary file named after Temp, as a copy line does
-  // (engine::WriteBufferToFile). Notes: unset, the notes of the line being executed.
-  bool WriteBufferToFile(std::span<const std::byte> Data, bool Compressed, const std::string& Dest,
-                         const std::string& Temp, bool NativeSystemFolder = false,
-                         TOwnershipNotes* Notes = nullptr);
 
   // --- Operations of the script commands (engine/commands/) ---
   // Starts CmdLine as a RUN line does (engine::RunProgram), ResultCode rcRunWaiting while it
@@ -289,7 +284,6 @@ class TSetup : public classlib::TWinControl {
   void SetMode(int Mode);
   // Ends the silent wait with Code as the ResultCode.
   void SignalFinish(int Code);
-  void StartRollback() { run_.StartRollback(); }
 
   // --- The frame's events (SetupWizardFrame.cpp) ---
   // Gives the frame its host (this engine, through TWizardHost) and binds its events.
@@ -303,15 +297,8 @@ class TSetup : public classlib::TWinControl {
   void FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName,
                      std::string& TargetPageName);
 
-  // --- Install run (InstallRun.cpp) ---
-  // Writes the Add/Remove Programs entry (installing, upgrading, repairing) or removes it
-  // (uninstalling).
-  void WriteUninstallEntry();
-  // Provider, product name, version and the name suffix, separated by blanks.
-  std::string GetUninstallKeyName() const;
-  // Removes Path and then its parents, Depth folders in all, each only when empty (or at the
-  // next restart); stops at a drive.
-  void RemoveFolders(const std::string& Path, int Depth);
+  // The install run (InstallRun.h).
+  TInstallRun& InstallRun() { return installRun_; }
 
   // The built-in macro values for this run.
   void SetBuiltInMacros();
@@ -320,21 +307,13 @@ class TSetup : public classlib::TWinControl {
   void Loaded() override;
 
  private:
+  // The parts of the run that work with the engine's own state.
+  friend class TInstallRun;
+
   // A failed step: the script log's error line, ResultCode and OnError.
   void ReportFailure(int Code, const std::string& CommandText);
 
-  // Install run steps (InstallRun.cpp): the run in the mode's direction, and the part of its
-  // completion that needs no wizard control.
-  bool RunInstall();
-  bool InstallForward();
-  bool CopyInstalledFiles(HANDLE Program, std::vector<std::byte>& Block);
-  static std::string TwoDigitTime();
-  bool RemoveInstalled();
-  // Deletes the installed copy of the program, or leaves its deletion to the restart.
-  void RemoveProgramCopy(const std::string& Path);
-  void EndInstallRun();
-  bool AskForRestart();
-  // The rest of the completion, on the wizard (SetupWizardFrame.cpp).
+  // The install run's completion, on the wizard (SetupWizardFrame.cpp).
   void CompleteInstall();
   std::string PageNameOf(int Idx) const;
   // The frame steps of Execute (SetupWizardFrame.cpp): the first sheet in front; the licence,
@@ -402,12 +381,14 @@ class TSetup : public classlib::TWinControl {
   std::string provider_;
 
   // Run-time state.
+  int resultCode_ = 0;
   int setupMode_ = smInstalling;
   bool force_ = false;
   TLogLevel logLevel_ = llNone;
   bool silent_ = false;
   TPackage package_;
   TScriptRun run_;
+  TInstallRun installRun_{*this};
   std::string installedVersion_;
   std::string programFilesDir_;
   std::string tempDir_;

@@ -24,7 +24,7 @@ class TFrameHost final : public TWizardHost {
       text.replace(at, 13, setup_.Settings.ProductName);
     return setup_.ExpandMacros(text);
   }
-  int RunResult() const override { return setup_.ResultCode; }
+  int RunResult() const override { return setup_.ResultCode(); }
   void SignalFinish(int Code) override { setup_.SignalFinish(Code); }
   std::string RebootMarkerPath() const override { return setup_.RebootMarkerPath(); }
   void SetMode(int Mode) override { setup_.SetMode(Mode); }
@@ -97,7 +97,7 @@ void TSetup::FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::str
                            std::string& TargetPageName) {
   if (Events.OnBtnClick) Events.OnBtnClick(Sender, Button, PageName, TargetPageName);
   LastPageName = PageName;
-  if (Button == bsFinish) WriteUninstallEntry();
+  if (Button == bsFinish) installRun_.WriteUninstallEntry();
   TJournalPageMarks marks(*this);
   MarkPages(marks, MoveOf(Button), PageName, TargetPageName);
 }
@@ -106,7 +106,7 @@ std::string TSetup::PageNameOf(int Idx) const { return frame_->Flow.PageName(Idx
 
 void TSetup::DoInstall(TObject*, bool& Result) {
   try {
-    Result = RunInstall();
+    Result = installRun_.Run();
   } catch (...) {
     CompleteInstall();
     throw;
@@ -115,14 +115,14 @@ void TSetup::DoInstall(TObject*, bool& Result) {
 }
 
 void TSetup::CompleteInstall() {
-  EndInstallRun();
+  installRun_.End();
   frame_->ShowResult();
-  if (ResultCode != rcSuccess) return;
+  if (resultCode_ != rcSuccess) return;
   if (Events.OnDone) Events.OnDone(this);
-  if (!frame_->Flow.HasFinish() && AskForRestart()) {
+  if (!frame_->Flow.HasFinish() && installRun_.AskForRestart()) {
     TShutdown& st = frame_->Shutdown();
     st.UseRunningSystem();
-    WriteUninstallEntry();
+    installRun_.WriteUninstallEntry();
     st.Execute();
   }
 }

@@ -86,7 +86,7 @@ class CommandFixture {
   int Exec(const std::string& line) {
     const engine::TStepResult result = setup->ExecuteCommand(line);
     if (!result.Ended) return 0;
-    EXPECT_EQ(setup->ResultCode, result.Code);
+    EXPECT_EQ(setup->ResultCode(), result.Code);
     EXPECT_EQ(result.Message, line);
     return result.Code;
   }

@@ -578,7 +578,7 @@ TEST(CommandsInTheEngine, LinesReportThroughTheEnginesFrameAndEvents) {
     std::vector<int> errors;
     f.setup->Events.OnError = [&](foundation::TObject*, int, int, int code) { errors.push_back(code); };
     EXPECT_EQ(f.Exec("CPY:a.dll " + f.Path("a.dll")), 0);
-    EXPECT_EQ(f.setup->ResultCode, -103);
+    EXPECT_EQ(f.setup->ResultCode(), -103);
     EXPECT_EQ(f.setup->Frame().pgb->Position(), 3);
     EXPECT_EQ(f.setup->Frame().Status(), "Copying file: " + f.Path("a.dll") + "...");
     const std::string line = "CPY:none.dll " + f.Path("none.dll");
@@ -586,7 +586,7 @@ TEST(CommandsInTheEngine, LinesReportThroughTheEnginesFrameAndEvents) {
     EXPECT_EQ(result.Code, -100);
     EXPECT_EQ(result.Ended, !forced);
     EXPECT_EQ(result.Message, line);
-    EXPECT_EQ(f.setup->ResultCode, -100);
+    EXPECT_EQ(f.setup->ResultCode(), -100);
     EXPECT_EQ(errors, std::vector<int>{-100});
     EXPECT_FALSE(f.setup->Reboot());
     if (forced) continue;

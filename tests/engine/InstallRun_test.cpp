@@ -87,7 +87,7 @@ class InstallRunTest : public ::testing::Test {
     setup->ReadProperties(props);
     setup->Frame().TargetDir = dir->Path() + "\\target";
     setup->RegisterComponent(lines, {"pkg.dat"}, {4});
-    ASSERT_TRUE(setup->Execute()) << setup->ResultCode;
+    ASSERT_TRUE(setup->Execute()) << setup->ResultCode();
   }
   void TearDown() override {
     journal::DeleteProductJournals("Run Product");
@@ -117,7 +117,7 @@ class InstallRunTest : public ::testing::Test {
 TEST_F(InstallRunTest, TheUninstallEntryFollowsTheMode) {
   Make({}, {"STS:one"}, {spWelcome, spInstall, spFinish}, 4);
   setup->Settings.ModifyEnabled = true;
-  setup->WriteUninstallEntry();
+  setup->InstallRun().WriteUninstallEntry();
   const std::string program = Entry("DisplayIcon");
   ASSERT_NE(program, "(none)");
   EXPECT_EQ(program.substr(0, setup->GetInstallDir().size()), setup->GetInstallDir());
@@ -126,22 +126,22 @@ TEST_F(InstallRunTest, TheUninstallEntryFollowsTheMode) {
   EXPECT_EQ(Entry("UninstallString"), "\"" + path + "\" /u");
   EXPECT_EQ(Entry("ModifyPath"), "\"" + path + "\" /m");
   EXPECT_EQ(Entry("DisplayName"), "Maker Run Product 2.0");
-  EXPECT_EQ(setup->GetUninstallKeyName(), "Maker Run Product 2.0");
+  EXPECT_EQ(setup->InstallRun().GetUninstallKeyName(), "Maker Run Product 2.0");
 
   setup->Settings.AllowUnInstall = false;
   TearDown();
   Make({}, {"STS:one"}, {spWelcome, spInstall, spFinish}, 4);
   setup->Settings.AllowUnInstall = false;
-  setup->WriteUninstallEntry();
+  setup->InstallRun().WriteUninstallEntry();
   EXPECT_EQ(Entry("DisplayName"), "(none)");
 
   // Uninstalling deletes it.
   setup->Settings.AllowUnInstall = true;
-  setup->WriteUninstallEntry();
+  setup->InstallRun().WriteUninstallEntry();
   TearDown();
   foundation::WriteRegString(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + "Maker Run Product 2.0", "DisplayName", "x");
   Make({"/u"}, {"STS:one"}, {spWelcome, spInstall, spFinish}, 4);
-  setup->WriteUninstallEntry();
+  setup->InstallRun().WriteUninstallEntry();
   EXPECT_EQ(Entry("DisplayName"), "(none)");
 }
 
@@ -151,7 +151,7 @@ TEST_F(InstallRunTest, UpgradingRemovesTheOlderEntryUnderBothNames) {
   foundation::WriteRegString(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + "Maker Run Product 1.0", "DisplayName", "old");
   Make({}, {"STS:one"}, {spWelcome, spInstall, spFinish}, 4);
   ASSERT_EQ(setup->SetupMode(), smUpgrading);
-  setup->WriteUninstallEntry();
+  setup->InstallRun().WriteUninstallEntry();
   for (const char* name : {"Run Product 1.0", "Maker Run Product 1.0"})
     EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, std::string(kUninstallRoot) + name, "DisplayName", "gone"),
               "gone") << name;
@@ -163,12 +163,12 @@ TEST_F(InstallRunTest, FoldersAreRemovedUpToTheirDepthAndNeverTheDrive) {
   const std::string a = dir->Path() + "\\A", b = a + "\\B";
   CreateDirectoryA(a.c_str(), nullptr);
   CreateDirectoryA(b.c_str(), nullptr);
-  setup->RemoveFolders(b + "\\", 2);
+  engine::RemoveFolders(b + "\\", 2);
   EXPECT_FALSE(Exists(b));
   EXPECT_FALSE(Exists(a));
   EXPECT_TRUE(Exists(dir->Path()));
   CreateDirectoryA("C:\\rf-depth", nullptr);
-  setup->RemoveFolders("C:\\rf-depth\\", 5);  // removes the folder, then stops at C:
+  engine::RemoveFolders("C:\\rf-depth\\", 5);  // removes the folder, then stops at C:
   EXPECT_FALSE(Exists("C:\\rf-depth"));
   EXPECT_TRUE(Exists("C:\\windows"));
 }
@@ -214,7 +214,7 @@ TEST_F(InstallRunTest, WithoutAFinishPageTheRunAsksForTheRestartByItsOption) {
     setup->Settings.RebootOption = c.option;
     setup->SetReboot(c.reboot);
     EXPECT_TRUE(Install());
-    EXPECT_EQ(setup->ResultCode, 0);
+    EXPECT_EQ(setup->ResultCode(), 0);
     if (c.asked) {
       ASSERT_EQ(g_asked.size(), 1u) << c.option;
       EXPECT_EQ(g_asked[0], c.asked);
@@ -263,7 +263,7 @@ TEST_F(InstallRunTest, AFailedPackageCopyIsAFailingStep) {
     Make({}, {"STS:one", "REG:HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Run Product,Probe,1,x"},
          {spWelcome, spInstall, spFinish}, 3, rollback);
     EXPECT_FALSE(Install());
-    EXPECT_EQ(setup->ResultCode, rollback ? -106 : -100);
+    EXPECT_EQ(setup->ResultCode(), rollback ? -106 : -100);
     EXPECT_EQ(setup->SetupMode(), smInstalling);
     const std::string probe = foundation::ReadRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\Run Product", "Probe", "");
     EXPECT_EQ(probe, rollback ? "" : "x") << rollback;
@@ -299,7 +299,7 @@ TEST_F(InstallRunTest, AFailedPackageCopyRollsTheWholeScriptBack) {
     setup->Events.OnGetStatus = [&](TObject*, int cmd, std::string&) { steps.push_back({cmd, setup->SetupMode()}); };
     EXPECT_FALSE(Install());
     EXPECT_EQ(steps, c.steps);
-    EXPECT_EQ(setup->ResultCode, -106);
+    EXPECT_EQ(setup->ResultCode(), -106);
     EXPECT_EQ(setup->RollbackState(), 2);
     EXPECT_EQ(setup->SetupMode(), smInstalling);
     EXPECT_EQ(foundation::ReadRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\Run Product", "Probe", "gone"),

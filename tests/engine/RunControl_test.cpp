@@ -148,7 +148,7 @@ TEST(RunControl, FailureWithoutRollbackOrDuringRollbackEndsTheRun) {
     run.setup.RegisterComponent(lines, {}, {});
     EXPECT_FALSE(run.setup.RunScript());
     EXPECT_EQ(run.executed, Steps({0, 1, 2, 3, 4, 5, 6, 7}, smInstalling));
-    EXPECT_EQ(run.setup.ResultCode, -110);
+    EXPECT_EQ(run.setup.ResultCode(), -110);
     EXPECT_EQ(run.setup.RollbackState(), 0);
     EXPECT_EQ(JournalOf(run.Key(smInstalling), 10), Recorded(lines, {0, 1, 2, 3, 4, 5, 6}));
     journal::DeleteProductJournals("NoRollback");
@@ -336,7 +336,7 @@ TEST(RunControl, StartupChecksRefuseWithTheirCodesAndTexts) {
     setup.RegisterComponent({"STS:a"}, {}, {});
 
     EXPECT_EQ(setup.Execute(), c.started);
-    EXPECT_EQ(setup.ResultCode, c.code);
+    EXPECT_EQ(setup.ResultCode(), c.code);
     EXPECT_EQ(setup.SetupMode(), c.mode);
     ASSERT_EQ(shown.size(), c.text ? 1u : 0u);
     if (c.text) {
@@ -367,7 +367,7 @@ TEST(RunControl, NothingRegisteredStartsNothing) {
   TMacroTable macros;
   TSetup setup(nullptr, MakeEnvironment({}, &shown), macros);
   EXPECT_FALSE(setup.Execute());
-  EXPECT_EQ(setup.ResultCode, -103);
+  EXPECT_EQ(setup.ResultCode(), -103);
   EXPECT_TRUE(shown.empty());
 }
 
@@ -383,7 +383,7 @@ TEST(RunControl, EventHandlerErrorsRefuseTheStartAndInstallFolderComesFromTheEve
     setup.RegisterComponent({"STS:a"}, {}, {});
     setup.Events.OnBeforeExecute = [](TObject*, int, bool&) { throw std::runtime_error("handler"); };
     EXPECT_FALSE(setup.Execute());
-    EXPECT_EQ(setup.ResultCode, -103);
+    EXPECT_EQ(setup.ResultCode(), -103);
   }
   {
     TMacroTable macros;
@@ -422,7 +422,7 @@ TEST(RunControl, MissingPackageFileIsAnErrorOrASilentFailure) {
     setup.RegisterComponent({"STS:a"}, {}, {});
     if (silent) {
       EXPECT_FALSE(setup.Execute());
-      EXPECT_NE(setup.ResultCode, 0);
+      EXPECT_NE(setup.ResultCode(), 0);
     } else {
       try {
         setup.Execute();
@@ -576,7 +576,7 @@ TEST(RunControl, WithoutItsWindowsARunEndsBeforeAnythingHappens) {
       EXPECT_EQ(e.ClassName(), "ClasslibContainer") << what;
       EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << what;
     }
-    EXPECT_EQ(setup.ResultCode, -106) << what;
+    EXPECT_EQ(setup.ResultCode(), -106) << what;
     EXPECT_EQ(handlers, 0) << what;
     EXPECT_TRUE(shown.empty()) << what;
     EXPECT_FALSE(journal::KeyExists("SOFTWARE\\VEMK\\Installer\\NoWindow")) << what;
@@ -623,7 +623,7 @@ TEST(RunControl, SilentRunWaitsForItsOwnFinishSignal) {
   ASSERT_NE(SetTimer(nullptr, 0, 300, FinishLater), 0u);
   EXPECT_TRUE(setup.Execute());
   EXPECT_NE(g_signalledAt, 0u);  // Execute returned only after the signal
-  EXPECT_EQ(setup.ResultCode, 7);
+  EXPECT_EQ(setup.ResultCode(), 7);
   // The signal went through the named event as well.
   EXPECT_EQ(WaitForSingleObject(stale, 0), static_cast<DWORD>(WAIT_OBJECT_0));
   CloseHandle(stale);

@@ -101,12 +101,12 @@ TEST(ScriptEngine, ErrAndUnknownLinesDoNothingAndReportNothing) {
     Recorder r({});
     int errors = 0;
     r.setup.Events.OnError = [&](TObject*, int, int, int) { ++errors; };
-    r.setup.ResultCode = 1;
+    r.setup.SetResultCode(1);
     EXPECT_NO_THROW(r.setup.ExecuteCommand(line)) << line;
     EXPECT_TRUE(r.seen.empty()) << line;
     EXPECT_EQ(errors, 0) << line;
     // Only a line that reaches dispatch marks the step as in progress.
-    EXPECT_EQ(r.setup.ResultCode, std::string(line).starts_with("ERR") || std::string(line).starts_with("XYZ") ? -103 : 1)
+    EXPECT_EQ(r.setup.ResultCode(), std::string(line).starts_with("ERR") || std::string(line).starts_with("XYZ") ? -103 : 1)
         << line;
   }
 }
@@ -124,7 +124,7 @@ TEST(ScriptEngine, RaiseErrorReportsThenEndsTheLineUnlessForced) {
     } else {
       EXPECT_THROW(r.setup.ExecuteCommand("STS:fail"), foundation::EAbort);
     }
-    EXPECT_EQ(r.setup.ResultCode, -110);
+    EXPECT_EQ(r.setup.ResultCode(), -110);
     EXPECT_EQ(errors, (std::vector<std::array<int, 3>>{{0, smInstalling, -110}}));
   }
 }
@@ -156,15 +156,15 @@ TEST(ScriptEngine, ScriptLogWritesLinesDetailsAndErrors) {
 TEST(ScriptEngine, SetMacroReportsItsCodesThroughResultCode) {
   Recorder r({});
   EXPECT_FALSE(r.setup.SetMacro("{InstallDir}", "x"));
-  EXPECT_EQ(r.setup.ResultCode, -107);
+  EXPECT_EQ(r.setup.ResultCode(), -107);
   EXPECT_FALSE(r.setup.SetMacro("{}", "x"));
-  EXPECT_EQ(r.setup.ResultCode, -105);
+  EXPECT_EQ(r.setup.ResultCode(), -105);
   EXPECT_FALSE(r.setup.SetMacro("Name", "x"));
-  EXPECT_EQ(r.setup.ResultCode, -105);
+  EXPECT_EQ(r.setup.ResultCode(), -105);
   for (int i = 0; i < 51; ++i) ASSERT_TRUE(r.setup.SetMacro("{C" + std::to_string(i) + "}", "v")) << i;
-  EXPECT_EQ(r.setup.ResultCode, -105);  // the code of the last check, as before every step
+  EXPECT_EQ(r.setup.ResultCode(), -105);  // the code of the last check, as before every step
   EXPECT_FALSE(r.setup.SetMacro("{C51}", "x"));
-  EXPECT_EQ(r.setup.ResultCode, -108);
+  EXPECT_EQ(r.setup.ResultCode(), -108);
 }
 
 TEST(ScriptEngine, BuiltInMacrosTakeTheRunsValues) {

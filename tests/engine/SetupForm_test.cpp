@@ -45,7 +45,7 @@ class WizardFlow : public ::testing::Test {
     setup->Events.OnBtnClick = [this](foundation::TObject*, TButtonStatus b, const std::string& page, std::string&) {
       clicks.push_back({b, page});
     };
-    ASSERT_TRUE(setup->Execute()) << setup->ResultCode;
+    ASSERT_TRUE(setup->Execute()) << setup->ResultCode();
   }
   void TearDown() override {
     setuptest::DrainQuit();
@@ -238,7 +238,7 @@ TEST_F(WizardFlow, AnInstallEndsOnTheFinishPageAndFinishWritesTheEntryAndDropsTh
   F().btnNext->Click();  // Install runs and moves on to Finish
   ASSERT_EQ(Page(), "Finish");
   EXPECT_TRUE(F().Finished);
-  EXPECT_EQ(setup->ResultCode, 0);
+  EXPECT_EQ(setup->ResultCode(), 0);
   EXPECT_EQ(F().lblFinish->Caption(), "Installation successful!");
   EXPECT_EQ(F().btnCancel->Caption(), "&Finish");
   EXPECT_FALSE(F().btnNext->Visible());
@@ -450,7 +450,7 @@ TEST_F(WizardFlow, ThePrivateMessageClicksOnlyChildrenOfTheFrame) {
 // page, Finish on the last, and signalled its end, with the restart left for later.
 TEST_F(WizardFlow, ASilentRunWalksEveryPageToFinish) {
   Start({"/s"});
-  EXPECT_EQ(setup->ResultCode, rcSuccess);
+  EXPECT_EQ(setup->ResultCode(), rcSuccess);
   EXPECT_EQ(Page(), "Finish");
   EXPECT_TRUE(F().rdNotToRestart->Checked());
   const std::vector<std::pair<TButtonStatus, std::string>> walked = {

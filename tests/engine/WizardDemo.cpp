@@ -107,7 +107,7 @@ int RunSetup() {
     setup.CreateWindows();
   } catch (const classlib::ECreateWindowError&) {
     // Nothing has happened yet; silent or not, the run ends with the engine's code.
-    return setup.ResultCode;
+    return setup.ResultCode();
   }
   classlib::Application().SetMainWindow(form.Handle());
   form.Show();
@@ -118,7 +118,7 @@ int RunSetup() {
     if (!setup.IsSilent()) classlib::ShowMessageBox(e.what(), "Demo Suite Setup", MB_OK | MB_ICONSTOP);
     started = false;
   }
-  if (setup.IsSilent()) return setup.ResultCode;
+  if (setup.IsSilent()) return setup.ResultCode();
   if (started) classlib::Application().Run();
   return 0;
 }

@@ -94,7 +94,7 @@ class WizardTextFit : public ::testing::Test {
     props.ProductFont = font;
     setup->ReadProperties(props);
     setup->RegisterComponent({"STS:one"}, {}, {});
-    ASSERT_TRUE(setup->Execute()) << setup->ResultCode;
+    ASSERT_TRUE(setup->Execute()) << setup->ResultCode();
   }
   void TearDown() override {
     setuptest::DrainQuit();

@@ -102,7 +102,7 @@ TEST_F(ComponentRegistration, LeavesFourteenMacroSlots) {
   RegisterAll();
   for (int i = 0; i < 14; ++i) EXPECT_TRUE(setup_.SetMacro("{free" + std::to_string(i) + "}", "x")) << i;
   EXPECT_FALSE(setup_.SetMacro("{one too many}", "x"));
-  EXPECT_EQ(setup_.ResultCode, -108);
+  EXPECT_EQ(setup_.ResultCode(), -108);
 }
 
 // A name set before keeps its value and the unit's other macros are still set; a unit whose file

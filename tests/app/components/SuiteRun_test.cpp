@@ -66,11 +66,11 @@ std::unique_ptr<TSetup> SuiteSetup(std::vector<std::string> Args, const std::str
 // Runs Setup as its wizard would: the start-up checks, the Install page's step (the whole script
 // with its journal and completion), then Finish (the uninstall entry and the end of the journal).
 void RunWhole(TSetup& Setup) {
-  ASSERT_TRUE(Setup.Execute()) << Setup.ResultCode;
+  ASSERT_TRUE(Setup.Execute()) << Setup.ResultCode();
   bool result = false;
   Setup.DoInstall(&Setup, result);
-  ASSERT_TRUE(result) << Setup.ResultCode;
-  EXPECT_EQ(Setup.ResultCode, 0);
+  ASSERT_TRUE(result) << Setup.ResultCode();
+  EXPECT_EQ(Setup.ResultCode(), 0);
   std::string target;
   Setup.FrameBtnClick(&Setup, engine::bsFinish, "Finish", target);
 }
