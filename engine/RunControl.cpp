@@ -1,20 +1,15 @@
-// Run control of TSetup: the start of a run with its checks, mode changes with the journal, the
-// end of a silent run, and each line of the script run with what it owns (TRunNotes). The
-// script run itself is TScriptRun.
+// Run control of TSetup: the start of a run (its checks are TStartupChecks), mode changes with
+// the journal, the end of a silent run, and each line of the script run with what it owns
+// (TRunNotes). The script run itself is TScriptRun.
 #include <windows.h>
 
-#include "classlib/Application.h"
 #include "foundation/Exception.h"
-#include "engine/EngineTexts.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
 #include "foundation/DebugLib.h"
 #include "foundation/FileLib.h"
 #include "foundation/Handle.h"
-#include "foundation/PatternList.h"
-#include "foundation/RegLib.h"
 #include "foundation/WinLib.h"
-#include "resources/TextIds.h"
 
 namespace engine {
 
@@ -22,19 +17,9 @@ namespace {
 
 constexpr const char* kFinishEventName = "Finish";
 
-bool IsKind(DWORD attributes, bool folder) {
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-  return folder == ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-}
-
-bool PathExists(const std::string& path, bool folder) {
-  return IsKind(GetFileAttributesA(path.c_str()), folder);
-}
-bool PathExists(const std::wstring& path, bool folder) {
-  return IsKind(GetFileAttributesW(path.c_str()), folder);
-}
-
 }  // namespace
+
+using foundation::PathExists;
 
 bool TSetup::Execute() {
   SetResultCode(rcInProgress);
@@ -47,12 +32,12 @@ bool TSetup::Execute() {
   SetBuiltInMacros();
   bool accepted = false;
   try {
-    accepted = StartupChecks();
+    accepted = startup_.Run();
   } catch (const std::exception&) {
     accepted = false;  // an event handler's error refuses the start; ResultCode keeps the check's code
   }
   if (!accepted) {
-    RefuseStart();
+    startup_.RefuseStart();
     return false;
   }
   if (setupMode_ != smInstalling) RemoveInstallingPages();
@@ -64,7 +49,7 @@ bool TSetup::Execute() {
     DisableNext();
     // A silent run shows nothing: it ends with the start-up checks' non-zero code.
     if (silent_) {
-      RefuseStart();
+      startup_.RefuseStart();
       return false;
     }
     throw foundation::Exception(foundation::GetSysErrorText(ERROR_FILE_NOT_FOUND) + dataFile_);
@@ -94,75 +79,6 @@ void TSetup::CreateWindows() {
     }
     throw;
   }
-}
-
-bool TSetup::StartupChecks() {
-  if (!Settings.AcceptOS.Contains(environment_.Version)) {
-    SetResultCode(rcUnsupportedOS);
-    ShowStartupText(mkError, IDS_UNSUPPORTED_OS);
-    return false;
-  }
-  if (!CheckInstalledVersion() || !CheckInstallFolder()) return false;
-  if (setupMode_ >= smInstalling && setupMode_ <= smRepairing &&
-      PathExists(RebootMarkerPath(), false)) {
-    SetResultCode(rcRestartPending);
-    ShowStartupText(mkRestartPending, IDS_RESTART_NEEDED);
-    return false;
-  }
-  bool canExec = true;
-  if (Events.OnBeforeExecute) Events.OnBeforeExecute(this, CmdID(), canExec);
-  SetResultCode(rcNotRun);
-  return canExec;
-}
-
-bool TSetup::CheckInstalledVersion() {
-  installedVersion_ =
-      foundation::ReadRegStringEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + provider_ + "\\" + Settings.ProductName, "Version", "",
-                                  false, true);
-  if (setupMode_ != smInstalling) return true;
-  if (Events.OnGetVersion) Events.OnGetVersion(this, installedVersion_);
-  if (installedVersion_.empty()) return true;
-  int c = CompareVersions(productVersion_, installedVersion_);
-  if (!foundation::MatchesPatternList(installedVersion_, Settings.CompatableVersion, false)) c = 0;
-  if (c > 0) {
-    SetMode(smUpgrading);
-    return true;
-  }
-  // An install of this version that was interrupted resumes even though it has already written
-  // the installed version.
-  if (journal::KeyExists(JournalKeyOf(smInstalling))) return true;
-  SetResultCode(rcVersionInstalled);
-  ShowStartupText(mkError, c == 0 ? IDS_UNINSTALL_OLD_FIRST : IDS_LATEST_INSTALLED);
-  return false;
-}
-
-bool TSetup::CheckInstallFolder() {
-  if (setupMode_ == smInstalling) {
-    std::string dir = GetInstallDir();
-    if (Events.OnGetInstallDir) Events.OnGetInstallDir(this, dir);
-    macros_.SetBuiltIn(bmInstallDir, dir);
-    SetTargetDir(dir);
-    return true;
-  }
-  if (setupMode_ > smRepairing) return true;
-  std::string dir = ProgramFolder();
-  if (Events.OnGetInstallDir) Events.OnGetInstallDir(this, dir);
-  macros_.SetBuiltIn(bmInstallDir, dir);
-  if (PathExists(dir, true)) return true;
-  SetResultCode(rcNoInstallFolder);
-  ShowStartupText(mkError, IDS_NO_INSTALL_INFO);
-  return false;
-}
-
-void TSetup::ShowStartupText(TSetupMessageKind Kind, int TextId) {
-  if (silent_ || !environment_.ShowMessage) return;
-  // The restart box belongs to this control's window; the error box to none.
-  environment_.ShowMessage(Kind == mkRestartPending ? Handle() : nullptr, Kind, LoadEngineText(TextId), Settings.ProductName);
-}
-
-void TSetup::RefuseStart() {
-  DisableNext();
-  classlib::Application().RequestClose();
 }
 
 void TSetup::WaitForFinish() {

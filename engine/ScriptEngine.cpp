@@ -59,7 +59,7 @@ TStepResult TSetup::ExecuteAction(const TScriptAction& Action) {
   const TScriptLine line = Action.In(setupMode_ == smUpgrading);
   if (line.TooShort || line.PrefixSkip) return {};
   if (line.HasPrefix) {
-    if (!foundation::MatchesPatternList(installedVersion_, line.PrefixPatterns, false)) return {};
+    if (!foundation::MatchesPatternList(InstalledVersion(), line.PrefixPatterns, false)) return {};
     // Undoing an upgrade line runs it in the partner mode; mode 4 has none.
     const int mode = RollbackState() != rsNone ? PartnerMode(line.PrefixMode) : line.PrefixMode;
     if (SetupModeName(mode).empty()) return {};

@@ -27,6 +27,8 @@ enum TRebootOption : int { roDependOption, roDependForce, roOption, roForce };
 enum TBitmpKind : int { ikBanner, ikContent, ikFooter };
 // The wizard button of a click.
 enum TButtonStatus : int { bsNext, bsPrevious, bsCancel, bsFinish };
+// Message-box kinds the engine shows at start-up.
+enum TSetupMessageKind : int { mkError, mkRestartPending };
 
 using foundation::TObject;
 using TAfterDeleteEvent =

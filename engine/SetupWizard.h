@@ -27,6 +27,7 @@
 #include "engine/ScriptText.h"
 #include "engine/SetupProgress.h"
 #include "engine/SetupTypes.h"
+#include "engine/StartupChecks.h"
 #include "engine/commands/LineContext.h"
 #include "engine/wizard/FrameSurface.h"
 #include "foundation/WinVersion.h"
@@ -39,9 +40,6 @@ namespace engine {
 
 class TSetupUI;
 class TWizardHost;
-
-// Message-box kinds the engine shows at start-up.
-enum TSetupMessageKind : int { mkError, mkRestartPending };
 
 // What the engine takes from the system once, at construction, and the one call that shows
 // something. Tests pass their own.
@@ -201,7 +199,8 @@ class TSetup : public classlib::TWinControl {
   bool IsForced() const { return force_; }
   TLogLevel LogLevel() const { return logLevel_; }
   TRollbackState RollbackState() const { return run_.State(); }
-  const std::string& InstalledVersion() const { return installedVersion_; }
+  // The product's version found installed at the start (TStartupChecks).
+  const std::string& InstalledVersion() const { return startup_.InstalledVersion(); }
   foundation::TWin32Version WindowsVersion() const { return environment_.Version; }
   const std::string& ProgramFilesDir() const { return programFilesDir_; }
   const std::string& SystemDir() const { return environment_.SystemDir; }
@@ -309,6 +308,7 @@ class TSetup : public classlib::TWinControl {
  private:
   // The parts of the run that work with the engine's own state.
   friend class TInstallRun;
+  friend class TStartupChecks;
 
   // A failed step: the script log's error line, ResultCode and OnError.
   void ReportFailure(int Code, const std::string& CommandText);
@@ -328,12 +328,6 @@ class TSetup : public classlib::TWinControl {
 
   void ApplyDefaultInstallDir();
   void UpdateProductLabel(const std::string& Caption);
-  // Start-up checks of Execute; false with ResultCode set when the run is refused.
-  bool StartupChecks();
-  bool CheckInstalledVersion();
-  bool CheckInstallFolder();
-  void ShowStartupText(TSetupMessageKind Kind, int TextId);
-  void RefuseStart();
   // The silent run: walks the wizard's pages, then waits for the run's end.
   void WaitForFinish();
   // The folder of the running program without a trailing backslash: the install folder
@@ -389,7 +383,7 @@ class TSetup : public classlib::TWinControl {
   TPackage package_;
   TScriptRun run_;
   TInstallRun installRun_{*this};
-  std::string installedVersion_;
+  TStartupChecks startup_{*this};
   std::string programFilesDir_;
   std::string tempDir_;
   std::string nameSuffix_;

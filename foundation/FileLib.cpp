@@ -22,6 +22,18 @@ std::wstring AnsiToWide(const std::string& Text) {
 
 namespace {
 
+bool IsKind(DWORD attributes, bool folder) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  return folder == ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+}
+
+}  // namespace
+
+bool PathExists(const std::string& Path, bool Folder) { return IsKind(GetFileAttributesA(Path.c_str()), Folder); }
+bool PathExists(const std::wstring& Path, bool Folder) { return IsKind(GetFileAttributesW(Path.c_str()), Folder); }
+
+namespace {
+
 constexpr DWORD kMoveNow = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
 constexpr DWORD kMoveAtRestart = MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT;
 constexpr DWORD kDeleteAtRestart = MOVEFILE_DELAY_UNTIL_REBOOT;

@@ -18,6 +18,10 @@ namespace foundation {
 // The 8-bit text in the system's code page as a wide text, as the 8-bit file functions read it.
 std::wstring AnsiToWide(const std::string& Text);
 
+// Path names an existing folder (Folder) or an existing file that is no folder (not Folder).
+bool PathExists(const std::string& Path, bool Folder);
+bool PathExists(const std::wstring& Path, bool Folder);
+
 // ---- Folder search, copy and size ----
 
 // Set to end a running search before its next entry (from a message handler or callback); every
