@@ -91,7 +91,8 @@ void TSetup::ReadProperties(const TSetupProperties& Values) {
 void TSetup::Loaded() {
   if (auto* form = dynamic_cast<classlib::TForm*>(Parent())) frame_->Font().SetName(form->Font().Name());
   classlib::TWinControl::Loaded();
-  if (!frame_->Flow.Pages.Empty()) FrameGetDescription(this, 0, frame_->WelcomeDescription());
+  if (!frame_->Flow.Pages.Empty() && frame_->OnGetDescription)
+    frame_->OnGetDescription(this, 0, frame_->WelcomeDescription());
 }
 
 std::string TSetup::SetupLogPath() const { return JournalKeyOf(setupMode_); }

@@ -208,8 +208,6 @@ class TSetup : public classlib::TWinControl {
   const std::string& TempDir() const { return tempDir_; }
   // The reboot marker: ProductName followed by ProductVersion in the Windows folder.
   std::string RebootMarkerPath() const;
-  // The page on which the last wizard button was pressed.
-  std::string LastPageName;
   TSetupUI& Frame() { return *frame_; }
   const TSetupUI& Frame() const { return *frame_; }
   TMacroTable& Macros() { return macros_; }
@@ -284,17 +282,9 @@ class TSetup : public classlib::TWinControl {
   // Ends the silent wait with Code as the ResultCode.
   void SignalFinish(int Code);
 
-  // --- The frame's events (SetupWizardFrame.cpp) ---
-  // Gives the frame its host (this engine, through TWizardHost) and binds its events.
+  // --- The frame's link (SetupWizardFrame.cpp) ---
+  // Gives the frame its link to this engine (TWizardHost), which answers the frame's events.
   void ConnectFrame();
-  // The Install page's step: the install run and its completion; Result is true on success.
-  void DoInstall(TObject* Sender, bool& Result);
-  // Fires OnGetDescription with the name of page PageIdx.
-  void FrameGetDescription(TObject* Sender, int PageIdx, classlib::TStaticText* Desc);
-  void FrameBeforePageChange(TObject* Sender, int FromIdx, int ToIdx, bool& CanChange);
-  void FrameAfterPageChange(TObject* Sender, int Idx);
-  void FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName,
-                     std::string& TargetPageName);
 
   // The install run (InstallRun.h).
   TInstallRun& InstallRun() { return installRun_; }
@@ -313,9 +303,6 @@ class TSetup : public classlib::TWinControl {
   // A failed step: the script log's error line, ResultCode and OnError.
   void ReportFailure(int Code, const std::string& CommandText);
 
-  // The install run's completion, on the wizard (SetupWizardFrame.cpp).
-  void CompleteInstall();
-  std::string PageNameOf(int Idx) const;
   // The frame steps of Execute (SetupWizardFrame.cpp): the first sheet in front; the licence,
   // folder and style pages out of the page list; Next disabled; the install folder shown; the
   // wizard started in the current mode; the silent run's walk through its pages.
@@ -360,7 +347,7 @@ class TSetup : public classlib::TWinControl {
   TMacroTable& macros_;
   TSetupUI* frame_ = nullptr;
   TFrameSurface surface_;
-  // The frame's view of this engine.
+  // The frame's link to this engine.
   std::unique_ptr<TWizardHost> frameHost_;
   // The frame, as the run reports its progress to it.
   TSetupProgress* progress_ = nullptr;

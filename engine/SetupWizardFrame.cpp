@@ -1,5 +1,6 @@
-// TSetup's side of its wizard frame: the answers to the frame's events (page changes, page
-// descriptions, buttons, the Install page), and the frame steps of the start of a run.
+// TSetup's side of its wizard frame: the frame's link to the engine (TFrameLink, the answers to
+// the frame's events: page changes, page descriptions, buttons, the Install page), and the frame
+// steps of the start of a run.
 #include <windows.h>
 
 #include "classlib/ExtCtrls.h"
@@ -10,28 +11,6 @@
 namespace engine {
 
 namespace {
-
-// The engine as its frame sees it.
-class TFrameHost final : public TWizardHost {
- public:
-  explicit TFrameHost(TSetup& Setup) : setup_(Setup) {}
-  bool LeftLogo() const override { return setup_.Settings.EnableLeftLogo; }
-  bool Silent() const override { return setup_.IsSilent(); }
-  std::string ExpandText(const std::string& Text) const override {
-    // The product's own name first: the macro table may not know it.
-    std::string text = Text;
-    for (std::size_t at; (at = text.find("{ProductName}")) != std::string::npos;)
-      text.replace(at, 13, setup_.Settings.ProductName);
-    return setup_.ExpandMacros(text);
-  }
-  int RunResult() const override { return setup_.ResultCode(); }
-  void SignalFinish(int Code) override { setup_.SignalFinish(Code); }
-  std::string RebootMarkerPath() const override { return setup_.RebootMarkerPath(); }
-  void SetMode(int Mode) override { setup_.SetMode(Mode); }
-
- private:
-  TSetup& setup_;
-};
 
 // The page marks in this product's journal: a page done has the value "DONE" under its name.
 class TJournalPageMarks final : public TPageMarks {
@@ -55,58 +34,90 @@ TPageMove MoveOf(TButtonStatus Button) {
   return TPageMove::End;
 }
 
-}  // namespace
+// The engine as its frame sees it, and the engine's answers to the frame's events: page
+// descriptions and pictures, page changes and marks, buttons, the Install page and its completion.
+class TFrameLink final : public TWizardHost {
+ public:
+  explicit TFrameLink(TSetup& Setup) : setup_(Setup), frame_(Setup.Frame()) { Bind(); }
 
-void TSetup::ConnectFrame() {
-  frameHost_ = std::make_unique<TFrameHost>(*this);
-  frame_->Host = frameHost_.get();
-  frame_->OnGetDescription = [this](TObject* Sender, int PageIdx, classlib::TStaticText* Desc) {
-    FrameGetDescription(Sender, PageIdx, Desc);
-  };
-  frame_->OnInstall = [this](TObject* Sender, bool& Result) { DoInstall(Sender, Result); };
-  frame_->BeforePageChange = [this](TObject* Sender, int From, int To, bool& CanChange) {
-    FrameBeforePageChange(Sender, From, To, CanChange);
-  };
-  frame_->AfterPageChange = [this](TObject* Sender, int Idx) { FrameAfterPageChange(Sender, Idx); };
-  frame_->OnBtnClick = [this](TObject* Sender, TButtonStatus Button, const std::string& Page, std::string& Target) {
-    FrameBtnClick(Sender, Button, Page, Target);
+  bool LeftLogo() const override { return setup_.Settings.EnableLeftLogo; }
+  bool Silent() const override { return setup_.IsSilent(); }
+  std::string ExpandText(const std::string& Text) const override {
+    // The product's own name first: the macro table may not know it.
+    std::string text = Text;
+    for (std::size_t at; (at = text.find("{ProductName}")) != std::string::npos;)
+      text.replace(at, 13, setup_.Settings.ProductName);
+    return setup_.ExpandMacros(text);
+  }
+  int RunResult() const override { return setup_.ResultCode(); }
+  void SignalFinish(int Code) override { setup_.SignalFinish(Code); }
+  std::string RebootMarkerPath() const override { return setup_.RebootMarkerPath(); }
+  void SetMode(int Mode) override { setup_.SetMode(Mode); }
+
+ private:
+  void Bind();
+  // Fires OnGetDescription with the name of page PageIdx.
+  void GetDescription(int PageIdx, classlib::TStaticText* Desc);
+  void BeforePageChange(int FromIdx, int ToIdx, bool& CanChange);
+  void AfterPageChange(int Idx);
+  void BtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName, std::string& TargetPageName);
+  // The Install page's step: the install run and its completion; Result is true on success.
+  void Install(bool& Result);
+  void CompleteInstall();
+  std::string PageNameOf(int Idx) const { return frame_.Flow.PageName(Idx); }
+
+  TSetup& setup_;
+  TSetupUI& frame_;
+  // The page on which the last wizard button was pressed.
+  std::string lastPageName_;
+};
+
+void TFrameLink::Bind() {
+  frame_.Host = this;
+  frame_.OnGetDescription = [this](TObject*, int PageIdx, classlib::TStaticText* Desc) { GetDescription(PageIdx, Desc); };
+  frame_.OnInstall = [this](TObject*, bool& Result) { Install(Result); };
+  frame_.BeforePageChange = [this](TObject*, int From, int To, bool& CanChange) { BeforePageChange(From, To, CanChange); };
+  frame_.AfterPageChange = [this](TObject*, int Idx) { AfterPageChange(Idx); };
+  frame_.OnBtnClick = [this](TObject* Sender, TButtonStatus Button, const std::string& Page, std::string& Target) {
+    BtnClick(Sender, Button, Page, Target);
   };
 }
 
-void TSetup::FrameGetDescription(TObject*, int PageIdx, classlib::TStaticText* Desc) {
-  if (!Events.OnGetDescription) return;
-  if (PageIdx < 0 || static_cast<std::size_t>(PageIdx) >= frame_->Flow.Pages.Count()) return;
-  Events.OnGetDescription(this, frame_->Flow.Pages.Strings(static_cast<std::size_t>(PageIdx)), Desc);
+void TFrameLink::GetDescription(int PageIdx, classlib::TStaticText* Desc) {
+  const auto& event = setup_.Events.OnGetDescription;
+  if (!event) return;
+  if (PageIdx < 0 || static_cast<std::size_t>(PageIdx) >= frame_.Flow.Pages.Count()) return;
+  event(&setup_, frame_.Flow.Pages.Strings(static_cast<std::size_t>(PageIdx)), Desc);
 }
 
-void TSetup::FrameBeforePageChange(TObject*, int FromIdx, int ToIdx, bool& CanChange) {
-  if (ToIdx == frame_->Flow.IndexOf("SelectFolder"))
-    frame_->SetBrowseEnabled(!TJournalPageMarks(*this).IsDone("SelectFolder"));
-  if (Events.OnBeforePageChange) Events.OnBeforePageChange(this, PageNameOf(FromIdx), PageNameOf(ToIdx), CanChange);
+void TFrameLink::BeforePageChange(int FromIdx, int ToIdx, bool& CanChange) {
+  if (ToIdx == frame_.Flow.IndexOf("SelectFolder"))
+    frame_.SetBrowseEnabled(!TJournalPageMarks(setup_).IsDone("SelectFolder"));
+  const auto& event = setup_.Events.OnBeforePageChange;
+  if (event) event(&setup_, PageNameOf(FromIdx), PageNameOf(ToIdx), CanChange);
 }
 
-void TSetup::FrameAfterPageChange(TObject*, int Idx) {
+void TFrameLink::AfterPageChange(int Idx) {
   const std::string name = PageNameOf(Idx);
-  frame_->LoadPageBanner(name);
-  if (Events.OnGetImage)
-    for (TBitmpKind kind : {ikBanner, ikFooter, ikContent}) Events.OnGetImage(this, name, kind, frame_->ImageOf(kind));
-  if (Events.OnAfterPageChange) Events.OnAfterPageChange(this, LastPageName, name);
+  const TSetupEvents& events = setup_.Events;
+  frame_.LoadPageBanner(name);
+  if (events.OnGetImage)
+    for (TBitmpKind kind : {ikBanner, ikFooter, ikContent}) events.OnGetImage(&setup_, name, kind, frame_.ImageOf(kind));
+  if (events.OnAfterPageChange) events.OnAfterPageChange(&setup_, lastPageName_, name);
 }
 
-void TSetup::FrameBtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName,
-                           std::string& TargetPageName) {
-  if (Events.OnBtnClick) Events.OnBtnClick(Sender, Button, PageName, TargetPageName);
-  LastPageName = PageName;
-  if (Button == bsFinish) installRun_.WriteUninstallEntry();
-  TJournalPageMarks marks(*this);
+void TFrameLink::BtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName,
+                          std::string& TargetPageName) {
+  if (setup_.Events.OnBtnClick) setup_.Events.OnBtnClick(Sender, Button, PageName, TargetPageName);
+  lastPageName_ = PageName;
+  if (Button == bsFinish) setup_.InstallRun().WriteUninstallEntry();
+  TJournalPageMarks marks(setup_);
   MarkPages(marks, MoveOf(Button), PageName, TargetPageName);
 }
 
-std::string TSetup::PageNameOf(int Idx) const { return frame_->Flow.PageName(Idx); }
-
-void TSetup::DoInstall(TObject*, bool& Result) {
+void TFrameLink::Install(bool& Result) {
   try {
-    Result = installRun_.Run();
+    Result = setup_.InstallRun().Run();
   } catch (...) {
     CompleteInstall();
     throw;
@@ -114,19 +125,23 @@ void TSetup::DoInstall(TObject*, bool& Result) {
   CompleteInstall();
 }
 
-void TSetup::CompleteInstall() {
-  installRun_.End();
-  frame_->ShowResult();
-  if (resultCode_ != rcSuccess) return;
-  if (Events.OnDone) Events.OnDone(this);
-  if (!frame_->Flow.HasFinish() && installRun_.AskForRestart()) {
-    TShutdown& st = frame_->Shutdown();
+void TFrameLink::CompleteInstall() {
+  TInstallRun& run = setup_.InstallRun();
+  run.End();
+  frame_.ShowResult();
+  if (setup_.ResultCode() != rcSuccess) return;
+  if (setup_.Events.OnDone) setup_.Events.OnDone(&setup_);
+  if (!frame_.Flow.HasFinish() && run.AskForRestart()) {
+    TShutdown& st = frame_.Shutdown();
     st.UseRunningSystem();
-    installRun_.WriteUninstallEntry();
+    run.WriteUninstallEntry();
     st.Execute();
   }
 }
 
+}  // namespace
+
+void TSetup::ConnectFrame() { frameHost_ = std::make_unique<TFrameLink>(*this); }
 
 void TSetup::ShowFirstSheet() { frame_->SetActiveSheet(frame_->Sheets()[0]); }
 

@@ -105,7 +105,7 @@ class InstallRunTest : public ::testing::Test {
   }
   bool Install() {
     bool result = false;
-    setup->DoInstall(setup.get(), result);
+    setup->Frame().OnInstall(setup.get(), result);  // the Install page's step
     return result;
   }
 

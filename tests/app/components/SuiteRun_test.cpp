@@ -12,6 +12,7 @@
 #include "app/ProductConstants.h"
 #include "app/components/ComponentRegistration.h"
 #include "app/components/StatusHooks.h"
+#include "engine/wizard/SetupForm.h"
 #include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 #include "foundation/WinLib.h"
@@ -68,11 +69,11 @@ std::unique_ptr<TSetup> SuiteSetup(std::vector<std::string> Args, const std::str
 void RunWhole(TSetup& Setup) {
   ASSERT_TRUE(Setup.Execute()) << Setup.ResultCode();
   bool result = false;
-  Setup.DoInstall(&Setup, result);
+  Setup.Frame().OnInstall(&Setup, result);
   ASSERT_TRUE(result) << Setup.ResultCode();
   EXPECT_EQ(Setup.ResultCode(), 0);
   std::string target;
-  Setup.FrameBtnClick(&Setup, engine::bsFinish, "Finish", target);
+  Setup.Frame().OnBtnClick(&Setup, engine::bsFinish, "Finish", target);
 }
 
 // What an installation and its uninstallation leave in the prefix, by the scripts as the suite's
