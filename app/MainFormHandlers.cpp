@@ -107,7 +107,7 @@ void TfrmSetup::InstallDone() {
   command += installDir;
   command += "\\Int15DriverSetup.exe\"";
   command += RunsUnderWow64() ? " x64" : " x86";
-  setup->RunProgram(command, true, -1, SW_SHOWNORMAL);
+  setup->Script().RunProgram(command, true, -1, SW_SHOWNORMAL);
 }
 
 void TfrmSetup::UninstallDone() {

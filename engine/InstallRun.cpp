@@ -194,13 +194,13 @@ bool TInstallRun::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& blo
   if (restartNeeded) setup.SetReboot(true);
   setup.SetResultCode(rcProgramCopyFailed);
   if (!ReadWhole(program, block)) return false;
-  if (!WriteBufferToFile(setup.LineContext(), block, false, dir + name, setup.TempDir() + TwoDigitTime() + name,
+  if (!WriteBufferToFile(setup.Script().LineContext(), block, false, dir + name, setup.TempDir() + TwoDigitTime() + name,
                          false, &notes))
     return false;
   if (!setup.package_.WaitForData(setup.Package().Total()) ||
-      !WriteBufferToFile(setup.LineContext(), setup.package_.Data(), false, dir + dataFile, setup.TempDir() + dataFile,
+      !WriteBufferToFile(setup.Script().LineContext(), setup.package_.Data(), false, dir + dataFile, setup.TempDir() + dataFile,
                          false, &notes)) {
-    setup.RaiseError(rcCopyFailed, dataFile);  // logs, fires OnError and ends the step unless forced
+    setup.Script().RaiseError(rcCopyFailed, dataFile);  // logs, fires OnError and ends the step unless forced
     return false;
   }
   TJournal(journal::RegistryStore(), setup.SetupLogPath()).MarkProgramCopied(kCopiedLine);
@@ -220,7 +220,7 @@ bool TInstallRun::RemoveInstalled() {
   const std::string copy = dir + foundation::FileNamePart(program);
   if (lstrcmpiA(copy.c_str(), program.c_str()) == 0 &&
       StartedByUninstallEntry(program, kUninstallRoot + GetUninstallKeyName())) {
-    RemoveFile(setup.LineContext(), dir + setup.DataFile());
+    RemoveFile(setup.Script().LineContext(), dir + setup.DataFile());
     RemoveProgramCopy(copy);
     RemoveFolders(foundation::FolderPart(program), 2);
   }

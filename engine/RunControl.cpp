@@ -29,7 +29,7 @@ bool TSetup::Execute() {
   // them), so it must end before anything happens.
   CreateWindows();
   ShowFirstSheet();
-  SetBuiltInMacros();
+  script_.SetBuiltInMacros();
   bool accepted = false;
   try {
     accepted = startup_.Run();

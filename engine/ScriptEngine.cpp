@@ -1,6 +1,8 @@
-// The script language of TSetup: macros, one line's interpretation and its dispatch to the
-// script commands (engine/commands/) with the line's context, the failure report and the
-// script log.
+// The script language of TSetup (TScriptEngine): macros, one line's interpretation and its
+// dispatch to the script commands (engine/commands/) with the line's context, the failure report
+// and the script log.
+#include "engine/ScriptEngine.h"
+
 #include <string>
 #include <utility>
 
@@ -15,10 +17,10 @@
 
 namespace engine {
 
-bool TSetup::SetMacro(const std::string& Name, const std::string& Value) {
-  const int code = macros_.Add(Name, Value);
+bool TScriptEngine::SetMacro(const std::string& Name, const std::string& Value) {
+  const int code = setup_.Macros().Add(Name, Value);
   // The code of the last check stays, also after success (the name check).
-  SetResultCode(code == rcSuccess ? rcBadMacroName : code);
+  setup_.SetResultCode(code == rcSuccess ? rcBadMacroName : code);
   return code == rcSuccess;
 }
 
@@ -26,29 +28,33 @@ std::string TSetup::ExpandMacros(const std::string& Line) const {
   return macros_.Expand(ExpandModeGroups(Line, setupMode_));
 }
 
-void TSetup::SetBuiltInMacros() {
+void TScriptEngine::SetBuiltInMacros() {
   using foundation::wvWin95;
   using foundation::wvWin98SE;
-  auto folder = [this](int csidl) { return environment_.SpecialFolder ? environment_.SpecialFolder(csidl) : std::string(); };
-  const bool win9x = environment_.Version >= wvWin95 && environment_.Version <= wvWin98SE;
-  macros_.SetBuiltIn(bmWindows, environment_.WindowsDir);
-  macros_.SetBuiltIn(bmSystem, environment_.SystemDir);
-  GetInstallDir();
-  macros_.SetBuiltIn(bmProgramFile, programFilesDir_);
-  macros_.SetBuiltIn(bmCommonPrograms, folder(win9x ? kCsidlPrograms : kCsidlCommonPrograms));
-  macros_.SetBuiltIn(bmUserPrograms, folder(kCsidlPrograms));
-  macros_.SetBuiltIn(bmDesktop, folder(kCsidlDesktop));
-  macros_.SetBuiltIn(bmProductFolder, productFolder_);
-  macros_.SetBuiltIn(bmVersion, productVersion_);
-  macros_.SetBuiltIn(bmStartService, LoadEngineText(IDS_STARTING_SERVICE) + "...");
-  macros_.SetBuiltIn(bmStopService, LoadEngineText(IDS_STOPPING_SERVICE));
-  macros_.SetBuiltIn(bmUninstall, LoadEngineText(IDS_UNINSTALLING));
-  macros_.SetBuiltIn(bmDisplayName, nameSuffix_.empty() ? productDisplayName_ : productDisplayName_ + " " + nameSuffix_);
+  TSetup& setup = setup_;
+  const TSetupEnvironment& environment = setup.environment_;
+  TMacroTable& macros = setup.Macros();
+  auto folder = [&](int csidl) { return environment.SpecialFolder ? environment.SpecialFolder(csidl) : std::string(); };
+  const bool win9x = environment.Version >= wvWin95 && environment.Version <= wvWin98SE;
+  macros.SetBuiltIn(bmWindows, environment.WindowsDir);
+  macros.SetBuiltIn(bmSystem, environment.SystemDir);
+  setup.GetInstallDir();
+  macros.SetBuiltIn(bmProgramFile, setup.ProgramFilesDir());
+  macros.SetBuiltIn(bmCommonPrograms, folder(win9x ? kCsidlPrograms : kCsidlCommonPrograms));
+  macros.SetBuiltIn(bmUserPrograms, folder(kCsidlPrograms));
+  macros.SetBuiltIn(bmDesktop, folder(kCsidlDesktop));
+  macros.SetBuiltIn(bmProductFolder, setup.ProductFolder());
+  macros.SetBuiltIn(bmVersion, setup.ProductVersion());
+  macros.SetBuiltIn(bmStartService, LoadEngineText(IDS_STARTING_SERVICE) + "...");
+  macros.SetBuiltIn(bmStopService, LoadEngineText(IDS_STOPPING_SERVICE));
+  macros.SetBuiltIn(bmUninstall, LoadEngineText(IDS_UNINSTALLING));
+  const std::string& name = setup.ProductDisplayName();
+  macros.SetBuiltIn(bmDisplayName, setup.nameSuffix_.empty() ? name : name + " " + setup.nameSuffix_);
 }
 
 std::string TSetup::ScriptLogPath() { return GetInstallDir() + "Log.txt"; }
 
-TStepResult TSetup::ExecuteCommand(const std::string& Line) { return ExecuteAction(InterpretScriptLine(Line)); }
+TStepResult TScriptEngine::ExecuteCommand(const std::string& Line) { return setup_.ExecuteAction(InterpretScriptLine(Line)); }
 
 TStepResult TSetup::ExecuteAction(const TScriptAction& Action) {
   if (logLevel_ >= llLines) {
@@ -67,7 +73,7 @@ TStepResult TSetup::ExecuteAction(const TScriptAction& Action) {
   }
   if (!ConditionHolds(line, environment_.Version)) return {};
   SetResultCode(rcInProgress);
-  TLineContext context = LineContext(line.Command, Action.Action);
+  TLineContext context = script_.LineContext(line.Command, Action.Action);
   context.Line = Action.Line;
   TStepResult result = RunCommand(context);
   // A failure was reported with its code already; a code the line leaves otherwise is set here.
@@ -75,66 +81,72 @@ TStepResult TSetup::ExecuteAction(const TScriptAction& Action) {
   return result;
 }
 
-TLineContext TSetup::LineContext(int Command, TCommandAction Action) {
-  TLineContext line(macros_, package_, *progress_);
+TLineContext TScriptEngine::LineContext(int Command, TCommandAction Action) {
+  TSetup& setup = setup_;
+  TLineContext line(setup.macros_, setup.package_, *setup.progress_);
   line.Command = Command;
-  line.CmdID = CmdID();
+  line.CmdID = setup.CmdID();
   line.Line = CurrentLine();
   line.Action = std::move(Action);
-  line.Mode = setupMode_;
-  line.Force = force_;
-  line.Rollback = RollbackState();
-  line.Compressed = Settings.Compressed;
-  line.SystemDir = environment_.SystemDir;
-  line.TempDir = tempDir_;
-  line.Product = Settings.ProductName;
-  line.Version = productVersion_;
-  line.LineKey = LineJournalKey();
-  line.Scope = LineScope(productVersion_, JournalValueName(CmdID()));
-  line.OnIgnoredNote = [this](const std::string& Note, const std::string& Text) { LogIgnoredNote(Note, Text); };
-  line.NeverReplaced = neverReplaced_;
-  line.Events = {this, &Events.OnAfterDelete, &Events.OnAfterCopy, &Events.OnBeforeCopy, &Events.OnAfterRun, &Events.OnBeforeRun, &Events.OnGetStatus};
+  line.Mode = setup.SetupMode();
+  line.Force = setup.IsForced();
+  line.Rollback = setup.RollbackState();
+  line.Compressed = setup.Settings.Compressed;
+  line.SystemDir = setup.SystemDir();
+  line.TempDir = setup.TempDir();
+  line.Product = setup.Settings.ProductName;
+  line.Version = setup.ProductVersion();
+  line.LineKey = setup.LineJournalKey();
+  line.Scope = setup.LineScope(setup.ProductVersion(), JournalValueName(setup.CmdID()));
+  line.OnIgnoredNote = [&setup](const std::string& Note, const std::string& Text) { setup.LogIgnoredNote(Note, Text); };
+  line.NeverReplaced = setup.neverReplaced_;
+  const TSetupEvents& events = setup.Events;
+  line.Events = {&setup,           &events.OnAfterDelete, &events.OnAfterCopy, &events.OnBeforeCopy,
+                 &events.OnAfterRun, &events.OnBeforeRun, &events.OnGetStatus};
   line.ReportFailure = [this](int Code, const std::string& Text) { ReportFailure(Code, Text); };
-  line.ShowCode = [this](int Code) {
-    const int shown = resultCode_;
-    SetResultCode(Code);
+  line.ShowCode = [&setup](int Code) {
+    const int shown = setup.ResultCode();
+    setup.SetResultCode(Code);
     return shown;
   };
-  line.LogDetail = [this](int Command, const std::string& Text) {
-    if (logLevel_ != llDetails) return;
-    foundation::SetDebugFileName(ScriptLogPath());
-    foundation::WriteDebugStr("iCmd = " + std::to_string(Command) + ", SetupMode = " + std::to_string(setupMode_) +
+  line.LogDetail = [&setup](int Command, const std::string& Text) {
+    if (setup.LogLevel() != llDetails) return;
+    foundation::SetDebugFileName(setup.ScriptLogPath());
+    foundation::WriteDebugStr("iCmd = " + std::to_string(Command) + ", SetupMode = " + std::to_string(setup.SetupMode()) +
                               ", Cmd = " + Text);
   };
-  line.RestartNeeded = [this] { SetReboot(true); };
-  line.Ask = environment_.AskYesNoCancel;
+  line.RestartNeeded = [&setup] { setup.SetReboot(true); };
+  line.Ask = setup.environment_.AskYesNoCancel;
   return line;
 }
 
-void TSetup::ReportFailure(int Code, const std::string& CommandText) {
-  if (logLevel_ >= llLines) {
-    foundation::SetDebugFileName(ScriptLogPath());
+void TScriptEngine::ReportFailure(int Code, const std::string& CommandText) {
+  TSetup& setup = setup_;
+  if (setup.LogLevel() >= llLines) {
+    foundation::SetDebugFileName(setup.ScriptLogPath());
     foundation::WriteDebugStr("ErrorEvent: " + std::to_string(Code) + "-" + CommandText);
   }
-  SetResultCode(Code);
-  if (Events.OnError) Events.OnError(this, CmdID(), setupMode_, Code);
+  setup.SetResultCode(Code);
+  if (setup.Events.OnError) setup.Events.OnError(&setup, setup.CmdID(), setup.SetupMode(), Code);
 }
 
-void TSetup::RaiseError(int Code, const std::string& CommandText) {
+void TScriptEngine::RaiseError(int Code, const std::string& CommandText) {
   ReportFailure(Code, CommandText);
-  if (!force_) throw foundation::EAbort();
+  if (!setup_.IsForced()) throw foundation::EAbort();
 }
 
-std::string TSetup::CurrentLine() const {
-  if (CmdID() < 0 || static_cast<std::size_t>(CmdID()) >= ScriptLines().size()) return {};
-  return ScriptLines()[static_cast<std::size_t>(CmdID())];
+std::string TScriptEngine::CurrentLine() const {
+  const TSetup& setup = setup_;
+  const std::vector<std::string>& lines = setup.ScriptLines();
+  if (setup.CmdID() < 0 || static_cast<std::size_t>(setup.CmdID()) >= lines.size()) return {};
+  return lines[static_cast<std::size_t>(setup.CmdID())];
 }
 
-bool TSetup::RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD ShowWindow) {
+bool TScriptEngine::RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD ShowWindow) {
   return engine::RunProgram(LineContext(), CmdLine, Wait, Seconds, ShowWindow) != TProgramRun::NotStarted;
 }
 
-bool TSetup::RemoveFile(const std::string& Path, bool NativeSystemFolder) {
+bool TScriptEngine::RemoveFile(const std::string& Path, bool NativeSystemFolder) {
   return engine::RemoveFile(LineContext(), Path, NativeSystemFolder);
 }
 

@@ -23,6 +23,7 @@
 #include "engine/Package.h"
 #include "engine/ResultCodes.h"
 #include "engine/RunNotes.h"
+#include "engine/ScriptEngine.h"
 #include "engine/ScriptRun.h"
 #include "engine/ScriptText.h"
 #include "engine/SetupProgress.h"
@@ -229,24 +230,14 @@ class TSetup : public classlib::TWinControl {
   // Text appended after a blank to the uninstall key name, "{DisplayName}" and the product label.
   void SetNameSuffix(std::string Suffix) { nameSuffix_ = std::move(Suffix); }
 
-  // --- Script language (ScriptEngine.cpp) ---
-  // Adds a custom macro; false (with ResultCode rcMacroExists, rcMacroTableFull or
-  // rcBadMacroName) when refused. Like every step, it leaves the code of its last check
-  // (rcBadMacroName) in ResultCode after success too.
-  bool SetMacro(const std::string& Name, const std::string& Value);
+  // --- Script language (ScriptEngine.h) ---
+  TScriptEngine& Script() { return script_; }
   // Line with every per-mode group and then every macro replaced.
   std::string ExpandMacros(const std::string& Line) const;
-  // Interprets one raw script line (CmdID already set) and runs it (ExecuteAction).
-  TStepResult ExecuteCommand(const std::string& Line);
   // Runs a script line read into its action: its prefix and condition, then its command's
   // handler. The step result says whether a failed step ended the line (never when forced); a
   // skipped line gives an empty result and leaves ResultCode as it was.
   TStepResult ExecuteAction(const TScriptAction& Action);
-  // Reports a failed step: log, ResultCode, OnError; then, unless forced, ends the line with
-  // foundation::EAbort. For the event handlers, which a command calls in the middle of a step.
-  void RaiseError(int Code, const std::string& CommandText);
-  // The raw script line being executed (at CmdID); empty when there is none.
-  std::string CurrentLine() const;
   // The path of the script log: the install folder followed directly by "Log.txt".
   std::string ScriptLogPath();
 
@@ -254,17 +245,6 @@ class TSetup : public classlib::TWinControl {
   // --- Package files and the loader ---
   // Reserves the package buffer and starts the loader thread on the package data file.
   void StartLoader() { package_.StartLoader(dataFile_, environment_.ProgramDirW); }
-
-  // --- Operations of the script commands (engine/commands/) ---
-  // Starts CmdLine as a RUN line does (engine::RunProgram), ResultCode rcRunWaiting while it
-  // waits; false only when the program cannot be started.
-  bool RunProgram(const std::string& CmdLine, bool Wait, int Seconds, WORD ShowWindow);
-  // Deletes Path, or leaves its deletion to the restart, as an uninstalling copy line does
-  // (engine::RemoveFile).
-  bool RemoveFile(const std::string& Path, bool NativeSystemFolder = false);
-  // The context of a line of Command with its Action: the line at CmdID, the run's state and
-  // the engine's services (see TLineContext).
-  TLineContext LineContext(int Command = scNone, TCommandAction Action = {});
 
   // --- Run control (RunControl.cpp) ---
   // Starts the run: the windows (see CreateWindows), start-up checks, the wizard's first page;
@@ -289,8 +269,6 @@ class TSetup : public classlib::TWinControl {
   // The install run (InstallRun.h).
   TInstallRun& InstallRun() { return installRun_; }
 
-  // The built-in macro values for this run.
-  void SetBuiltInMacros();
 
  protected:
   void Loaded() override;
@@ -298,10 +276,8 @@ class TSetup : public classlib::TWinControl {
  private:
   // The parts of the run that work with the engine's own state.
   friend class TInstallRun;
+  friend class TScriptEngine;
   friend class TStartupChecks;
-
-  // A failed step: the script log's error line, ResultCode and OnError.
-  void ReportFailure(int Code, const std::string& CommandText);
 
   // The frame steps of Execute (SetupWizardFrame.cpp): the first sheet in front; the licence,
   // folder and style pages out of the page list; Next disabled; the install folder shown; the
@@ -369,6 +345,7 @@ class TSetup : public classlib::TWinControl {
   bool silent_ = false;
   TPackage package_;
   TScriptRun run_;
+  TScriptEngine script_{*this};
   TInstallRun installRun_{*this};
   TStartupChecks startup_{*this};
   std::string programFilesDir_;

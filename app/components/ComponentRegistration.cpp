@@ -12,7 +12,7 @@ namespace app {
 
 bool RegisterComponentUnit(engine::TSetup& Setup, const TComponentUnit& Unit) {
   // A refused name is one an earlier unit set, with the same value: the refusal loses nothing.
-  for (const TUnitMacro& macro : Unit.Macros) Setup.SetMacro(std::string(macro.Name), UnitMacroValue(macro));
+  for (const TUnitMacro& macro : Unit.Macros) Setup.Script().SetMacro(std::string(macro.Name), UnitMacroValue(macro));
   const TComponentTables tables = ComponentTables(Unit);
   return Setup.RegisterComponent(tables.Lines, tables.FileNames, tables.Sizes, tables.NativeFiles);
 }

@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
   engine::TSetup setup(nullptr, env, macros);
   setup.Settings.ProductName = "Probe" + tag;
   setup.SetDataFile("Setup.bin");
-  setup.SetMacro("{D}", work);
-  setup.SetMacro("{T}", tag);
-  setup.SetMacro("{C}", child);
+  setup.Script().SetMacro("{D}", work);
+  setup.Script().SetMacro("{T}", tag);
+  setup.Script().SetMacro("{C}", child);
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < std::size(kLines); ++i) {
     lines.push_back("STS:@" + std::to_string(i));

@@ -84,7 +84,7 @@ class CommandFixture {
   // Runs one script line; 0 when it did not end with a failure, else the code it ended with,
   // which is the ResultCode then.
   int Exec(const std::string& line) {
-    const engine::TStepResult result = setup->ExecuteCommand(line);
+    const engine::TStepResult result = setup->Script().ExecuteCommand(line);
     if (!result.Ended) return 0;
     EXPECT_EQ(setup->ResultCode(), result.Code);
     EXPECT_EQ(result.Message, line);

@@ -582,7 +582,7 @@ TEST(CommandsInTheEngine, LinesReportThroughTheEnginesFrameAndEvents) {
     EXPECT_EQ(f.setup->Frame().pgb->Position(), 3);
     EXPECT_EQ(f.setup->Frame().Status(), "Copying file: " + f.Path("a.dll") + "...");
     const std::string line = "CPY:none.dll " + f.Path("none.dll");
-    const engine::TStepResult result = f.setup->ExecuteCommand(line);
+    const engine::TStepResult result = f.setup->Script().ExecuteCommand(line);
     EXPECT_EQ(result.Code, -100);
     EXPECT_EQ(result.Ended, !forced);
     EXPECT_EQ(result.Message, line);
@@ -593,7 +593,7 @@ TEST(CommandsInTheEngine, LinesReportThroughTheEnginesFrameAndEvents) {
     // A file in use that the engine removes asks for the restart.
     WriteText(f.Path("busy.dll"), "x");
     HANDLE lock = CreateFileA(f.Path("busy.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    EXPECT_TRUE(f.setup->RemoveFile(f.Path("busy.dll")));
+    EXPECT_TRUE(f.setup->Script().RemoveFile(f.Path("busy.dll")));
     CloseHandle(lock);
     EXPECT_TRUE(f.setup->Reboot());
     ASSERT_TRUE(Restart());

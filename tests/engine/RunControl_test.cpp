@@ -43,7 +43,7 @@ struct ScriptRun {
     setup.SetProductVersion("5.0");
     setup.Events.OnGetStatus = [this](TObject*, int cmd, std::string& status) {
       executed.push_back({cmd, setup.SetupMode()});
-      if (status == "fail") setup.RaiseError(-110, setup.CurrentLine());
+      if (status == "fail") setup.Script().RaiseError(-110, setup.Script().CurrentLine());
       if (status == "throw") throw std::runtime_error("an error of the main form's handler");
     };
   }

@@ -16,7 +16,7 @@ struct Recorder {
     setup.Events.OnGetStatus = [this](TObject*, int, std::string& status) {
       seen.push_back(status);
       seenModes.push_back(setup.SetupMode());
-      if (status == "fail") setup.RaiseError(-110, setup.CurrentLine());
+      if (status == "fail") setup.Script().RaiseError(-110, setup.Script().CurrentLine());
       if (status == "throw") throw std::runtime_error("handler error");
       status = replaceWith;
     };
@@ -46,10 +46,10 @@ TEST(ScriptEngine, StatusLinesExpandGroupsThenMacrosInEachMode) {
   };
   for (const auto& c : cases) {
     Recorder r(c.args);
-    ASSERT_TRUE(r.setup.SetMacro("{Base}", "{InstallDir}"));
+    ASSERT_TRUE(r.setup.Script().SetMacro("{Base}", "{InstallDir}"));
     r.macros.SetBuiltIn(bmInstallDir, "C:\\P\\A");
     r.setup.Frame().TargetDir = "C:\\P\\A\\";
-    r.setup.ExecuteCommand("STS:[install {InstallDir};remove {Base};;repair {Base}]");
+    r.setup.Script().ExecuteCommand("STS:[install {InstallDir};remove {Base};;repair {Base}]");
     const std::string where = testing::PrintToString(c.args);
     if (c.expected == nullptr) {
       EXPECT_TRUE(r.seen.empty()) << where;
@@ -63,15 +63,15 @@ TEST(ScriptEngine, StatusLineShowsWhatTheHandlerLeaves) {
   {
     TMacroTable macros;
     TSetup setup(nullptr, MakeEnvironment({}, nullptr), macros);
-    setup.ExecuteCommand("STS:{Foo}");  // no handler, unknown macro
+    setup.Script().ExecuteCommand("STS:{Foo}");  // no handler, unknown macro
     EXPECT_EQ(setup.Frame().Status(), "{Foo}");
   }
   Recorder r({});
   r.replaceWith = "shown";
-  r.setup.ExecuteCommand("sts:first");
+  r.setup.Script().ExecuteCommand("sts:first");
   EXPECT_EQ(r.setup.Frame().Status(), "shown");
   r.replaceWith = "";
-  r.setup.ExecuteCommand("STS:second");
+  r.setup.Script().ExecuteCommand("STS:second");
   EXPECT_EQ(r.setup.Frame().Status(), "shown");  // an emptied text leaves the status line alone
   EXPECT_EQ(r.seen, (std::vector<std::string>{"first", "second"}));
 }
@@ -85,13 +85,13 @@ TEST(ScriptEngine, WindowsVersionConditionsDecideWhetherTheLineRuns) {
   const Case onlyXp[] = {{wvWinXPH, true}, {wvWinXPP, true}, {wvWin2000P, false}, {wvWinVista64, false}};
   for (const auto& c : onlyXp) {
     Recorder r({}, c.version);
-    r.setup.ExecuteCommand("STS@WINXPH;WINXPP:x");
+    r.setup.Script().ExecuteCommand("STS@WINXPH;WINXPP:x");
     EXPECT_EQ(r.seen.size(), c.runs ? 1u : 0u) << Win32VersionName(c.version);
   }
   const Case notX64[] = {{wvWinXPP, true}, {wvWinVista, true}, {wvWinXP64, false}, {wvWinVista64, false}};
   for (const auto& c : notX64) {
     Recorder r({}, c.version);
-    r.setup.ExecuteCommand("STS@~WinXP64;WINVISTA64:x");
+    r.setup.Script().ExecuteCommand("STS@~WinXP64;WINVISTA64:x");
     EXPECT_EQ(r.seen.size(), c.runs ? 1u : 0u) << Win32VersionName(c.version);
   }
 }
@@ -102,7 +102,7 @@ TEST(ScriptEngine, ErrAndUnknownLinesDoNothingAndReportNothing) {
     int errors = 0;
     r.setup.Events.OnError = [&](TObject*, int, int, int) { ++errors; };
     r.setup.SetResultCode(1);
-    EXPECT_NO_THROW(r.setup.ExecuteCommand(line)) << line;
+    EXPECT_NO_THROW(r.setup.Script().ExecuteCommand(line)) << line;
     EXPECT_TRUE(r.seen.empty()) << line;
     EXPECT_EQ(errors, 0) << line;
     // Only a line that reaches dispatch marks the step as in progress.
@@ -120,9 +120,9 @@ TEST(ScriptEngine, RaiseErrorReportsThenEndsTheLineUnlessForced) {
       errors.push_back({cmd, mode, code});
     };
     if (forced) {
-      EXPECT_NO_THROW(r.setup.ExecuteCommand("STS:fail"));
+      EXPECT_NO_THROW(r.setup.Script().ExecuteCommand("STS:fail"));
     } else {
-      EXPECT_THROW(r.setup.ExecuteCommand("STS:fail"), foundation::EAbort);
+      EXPECT_THROW(r.setup.Script().ExecuteCommand("STS:fail"), foundation::EAbort);
     }
     EXPECT_EQ(r.setup.ResultCode(), -110);
     EXPECT_EQ(errors, (std::vector<std::array<int, 3>>{{0, smInstalling, -110}}));
@@ -145,9 +145,9 @@ TEST(ScriptEngine, ScriptLogWritesLinesDetailsAndErrors) {
     testsupport::ScratchDir dir("log");
     Recorder r(c.args);
     r.setup.Frame().TargetDir = dir.File("inst") + "\\";
-    r.setup.ExecuteCommand("ab");
-    r.setup.ExecuteCommand("STS:x");
-    EXPECT_THROW(r.setup.ExecuteCommand("STS:fail"), foundation::EAbort);
+    r.setup.Script().ExecuteCommand("ab");
+    r.setup.Script().ExecuteCommand("STS:x");
+    EXPECT_THROW(r.setup.Script().ExecuteCommand("STS:fail"), foundation::EAbort);
     // The log lies beside the install folder: its path followed directly by "Log.txt".
     EXPECT_EQ(setuptest::LogTexts(dir.File("instLog.txt")), c.log) << testing::PrintToString(c.args);
   }
@@ -155,15 +155,15 @@ TEST(ScriptEngine, ScriptLogWritesLinesDetailsAndErrors) {
 
 TEST(ScriptEngine, SetMacroReportsItsCodesThroughResultCode) {
   Recorder r({});
-  EXPECT_FALSE(r.setup.SetMacro("{InstallDir}", "x"));
+  EXPECT_FALSE(r.setup.Script().SetMacro("{InstallDir}", "x"));
   EXPECT_EQ(r.setup.ResultCode(), -107);
-  EXPECT_FALSE(r.setup.SetMacro("{}", "x"));
+  EXPECT_FALSE(r.setup.Script().SetMacro("{}", "x"));
   EXPECT_EQ(r.setup.ResultCode(), -105);
-  EXPECT_FALSE(r.setup.SetMacro("Name", "x"));
+  EXPECT_FALSE(r.setup.Script().SetMacro("Name", "x"));
   EXPECT_EQ(r.setup.ResultCode(), -105);
-  for (int i = 0; i < 51; ++i) ASSERT_TRUE(r.setup.SetMacro("{C" + std::to_string(i) + "}", "v")) << i;
+  for (int i = 0; i < 51; ++i) ASSERT_TRUE(r.setup.Script().SetMacro("{C" + std::to_string(i) + "}", "v")) << i;
   EXPECT_EQ(r.setup.ResultCode(), -105);  // the code of the last check, as before every step
-  EXPECT_FALSE(r.setup.SetMacro("{C51}", "x"));
+  EXPECT_FALSE(r.setup.Script().SetMacro("{C51}", "x"));
   EXPECT_EQ(r.setup.ResultCode(), -108);
 }
 
@@ -174,7 +174,7 @@ TEST(ScriptEngine, BuiltInMacrosTakeTheRunsValues) {
     r.setup.SetProductVersion("5.0.1.2");
     r.setup.SetProductDisplayName("Suite");
     r.setup.SetNameSuffix("SP1");
-    r.setup.SetBuiltInMacros();
+    r.setup.Script().SetBuiltInMacros();
     EXPECT_EQ(r.setup.ExpandMacros("{Windows}|{System}|{InstallDir}|{ProgramFile}"),
               "C:\\windows|C:\\windows\\system32|C:\\Program Files\\Tessarine\\Folder|C:\\Program Files");
     EXPECT_EQ(r.setup.ExpandMacros("{COMMON_PROGRAMS}|{USER_PROGRAMS}|{DESKTOP}"),

@@ -100,15 +100,15 @@ TEST_F(ComponentRegistration, SixtyFourBitLibrariesAreFilesOfTheNativeSystemFold
 
 TEST_F(ComponentRegistration, LeavesFourteenMacroSlots) {
   RegisterAll();
-  for (int i = 0; i < 14; ++i) EXPECT_TRUE(setup_.SetMacro("{free" + std::to_string(i) + "}", "x")) << i;
-  EXPECT_FALSE(setup_.SetMacro("{one too many}", "x"));
+  for (int i = 0; i < 14; ++i) EXPECT_TRUE(setup_.Script().SetMacro("{free" + std::to_string(i) + "}", "x")) << i;
+  EXPECT_FALSE(setup_.Script().SetMacro("{one too many}", "x"));
   EXPECT_EQ(setup_.ResultCode(), -108);
 }
 
 // A name set before keeps its value and the unit's other macros are still set; a unit whose file
 // is registered already is refused whole, and the units after it still register.
 TEST_F(ComponentRegistration, RefusalsStopNoOtherUnit) {
-  ASSERT_TRUE(setup_.SetMacro("{RegRoot}", "SOFTWARE\\Before"));
+  ASSERT_TRUE(setup_.Script().SetMacro("{RegRoot}", "SOFTWARE\\Before"));
   ASSERT_TRUE(setup_.RegisterComponent({"CPY:About.exe x"}, {"ABOUT.EXE"}, {1}));
   std::vector<bool> results;
   RegisterAll(&results);
