@@ -97,7 +97,7 @@ TfrmSetup::TfrmSetup(classlib::TComponent* Owner) : TfrmBaseForm(Owner, true) {
            engine::journal::KeyExists(setup->SetupLogPath());
   };
   PreRunActions.LogRefusal = [this](const std::string& Text) {
-    if (setup->LogLevel() < engine::llLines) return;
+    if (setup->Switches().LogLevel < engine::llLines) return;
     // As the engine logs a failure: the code the refused run ends with, and why.
     foundation::SetDebugFileName(setup->ScriptLogPath());
     foundation::WriteDebugStr("ErrorEvent: " + std::to_string(engine::rcNotRun) + "-" + Text);
@@ -200,10 +200,10 @@ void TfrmSetup::FormCreate(TObject* Sender) {
     return;
   } catch (const std::exception& e) {
     // Reported as an error of the form's creation; a silent run shows nothing.
-    if (!setup->IsSilent()) classlib::ShowMessageBox(e.what(), Caption(), MB_OK | MB_ICONSTOP);
+    if (!setup->Switches().Silent) classlib::ShowMessageBox(e.what(), Caption(), MB_OK | MB_ICONSTOP);
     LoopExitCode = RefusalCode(setup->ResultCode());
   }
-  if (setup->IsSilent()) ExitCode = setup->ResultCode();
+  if (setup->Switches().Silent) ExitCode = setup->ResultCode();
 }
 
 void TfrmSetup::FormPaint(TObject*) { setup->Surface().RedrawButtons(); }

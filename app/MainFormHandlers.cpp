@@ -40,7 +40,7 @@ void TfrmSetup::SetupGetVersion(TObject*, std::string& Version) {
 }
 
 void TfrmSetup::SetupBeforeExecute(TObject*, int, bool& CanExec) {
-  CanExec = app::SetupBeforeExecute(setup->SetupMode(), setup->IsSilent(), PreRunActions);
+  CanExec = app::SetupBeforeExecute(setup->SetupMode(), setup->Switches().Silent, PreRunActions);
 }
 
 void TfrmSetup::SetupGetDescription(TObject*, const std::string& PageName, classlib::TStaticText* Desc) {

@@ -253,7 +253,7 @@ void TInstallRun::End() {
 
 bool TInstallRun::AskForRestart() {
   // A silent run never restarts Windows and shows no question of its own.
-  if (setup_.IsSilent()) return false;
+  if (setup_.Switches().Silent) return false;
   const bool reboot = setup_.Reboot();
   const std::string& caption = setup_.Settings.ProductName;
   switch (setup_.Settings.RebootOption) {

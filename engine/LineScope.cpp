@@ -69,7 +69,7 @@ TNoteScope TSetup::LineScope(std::string_view Version, const std::string& Line) 
 }
 
 void TSetup::LogIgnoredNote(const std::string& Note, const std::string& Text) {
-  if (logLevel_ < llLines) return;
+  if (switches_.LogLevel < llLines) return;
   foundation::SetDebugFileName(ScriptLogPath());
   foundation::WriteDebugStr("Ignored journal note " + Note + ": " + Text + " is not the run's own");
 }

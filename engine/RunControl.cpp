@@ -48,7 +48,7 @@ bool TSetup::Execute() {
       !PathExists(environment_.ProgramDirW + L'\\' + foundation::AnsiToWide(dataFile_), false)) {
     DisableNext();
     // A silent run shows nothing: it ends with the start-up checks' non-zero code.
-    if (silent_) {
+    if (switches_.Silent) {
       startup_.RefuseStart();
       return false;
     }
@@ -56,7 +56,7 @@ bool TSetup::Execute() {
   }
   StartLoader();
   StartWizard();
-  if (silent_) WaitForFinish();
+  if (switches_.Silent) WaitForFinish();
   return true;
 }
 
@@ -69,7 +69,7 @@ void TSetup::CreateWindows() {
   } catch (const classlib::ECreateWindowError& e) {
     // The code of a start refused without a text of its own: the run ends before it begins.
     SetResultCode(rcNotRun);
-    if (logLevel_ >= llLines) {
+    if (switches_.LogLevel >= llLines) {
       // Outside installing mode the start-up checks, not yet run, would set the install folder
       // (where the log goes) to the running program's folder.
       if (setupMode_ != smInstalling && macros_.BuiltIn(bmInstallDir).empty())

@@ -57,7 +57,7 @@ std::string TSetup::ScriptLogPath() { return GetInstallDir() + "Log.txt"; }
 TStepResult TScriptEngine::ExecuteCommand(const std::string& Line) { return setup_.ExecuteAction(InterpretScriptLine(Line)); }
 
 TStepResult TSetup::ExecuteAction(const TScriptAction& Action) {
-  if (logLevel_ >= llLines) {
+  if (switches_.LogLevel >= llLines) {
     // Set for every line: a changed install folder moves the log.
     foundation::SetDebugFileName(ScriptLogPath());
     foundation::WriteDebugStr(Action.Line);
@@ -89,10 +89,10 @@ TLineContext TScriptEngine::LineContext(int Command, TCommandAction Action) {
   line.Line = CurrentLine();
   line.Action = std::move(Action);
   line.Mode = setup.SetupMode();
-  line.Force = setup.IsForced();
+  line.Force = setup.Switches().Force;
   line.Rollback = setup.RollbackState();
   line.Compressed = setup.Settings.Compressed;
-  line.SystemDir = setup.SystemDir();
+  line.SystemDir = setup.Environment().SystemDir;
   line.TempDir = setup.TempDir();
   line.Product = setup.Settings.ProductName;
   line.Version = setup.ProductVersion();
@@ -110,7 +110,7 @@ TLineContext TScriptEngine::LineContext(int Command, TCommandAction Action) {
     return shown;
   };
   line.LogDetail = [&setup](int Command, const std::string& Text) {
-    if (setup.LogLevel() != llDetails) return;
+    if (setup.Switches().LogLevel != llDetails) return;
     foundation::SetDebugFileName(setup.ScriptLogPath());
     foundation::WriteDebugStr("iCmd = " + std::to_string(Command) + ", SetupMode = " + std::to_string(setup.SetupMode()) +
                               ", Cmd = " + Text);
@@ -122,7 +122,7 @@ TLineContext TScriptEngine::LineContext(int Command, TCommandAction Action) {
 
 void TScriptEngine::ReportFailure(int Code, const std::string& CommandText) {
   TSetup& setup = setup_;
-  if (setup.LogLevel() >= llLines) {
+  if (setup.Switches().LogLevel >= llLines) {
     foundation::SetDebugFileName(setup.ScriptLogPath());
     foundation::WriteDebugStr("ErrorEvent: " + std::to_string(Code) + "-" + CommandText);
   }
@@ -132,7 +132,7 @@ void TScriptEngine::ReportFailure(int Code, const std::string& CommandText) {
 
 void TScriptEngine::RaiseError(int Code, const std::string& CommandText) {
   ReportFailure(Code, CommandText);
-  if (!setup_.IsForced()) throw foundation::EAbort();
+  if (!setup_.Switches().Force) throw foundation::EAbort();
 }
 
 std::string TScriptEngine::CurrentLine() const {

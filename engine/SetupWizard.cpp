@@ -17,6 +17,12 @@ std::string WithoutTrailingBackslash(std::string path) {
   return path;
 }
 
+// The install folder the frame offers: the provider's folder under the programs folder, and the
+// product's folder in it.
+std::string DefaultInstallDir(const std::string& ProgramFiles, const std::string& Provider, const std::string& Folder) {
+  return ProgramFiles + "\\" + Provider + "\\" + Folder;
+}
+
 }  // namespace
 
 TSetup::TSetup(classlib::TComponent* Owner) : TSetup(Owner, CurrentSetupEnvironment()) {}
@@ -35,7 +41,7 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
   progress_ = frame_;
   frame_->SetParent(this);
   frame_->SetAlign(classlib::TAlign::alClient);
-  ConnectFrame();
+  frameHost_ = ConnectFrame(*this);
   surface_.SetButtonHeight(21);
   surface_.SetButtonWidth(120);
   programFilesDir_ = WithoutTrailingBackslash(environment_.ProgramFilesDir);
@@ -45,11 +51,8 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
   SetProvider("Tessarine");
   SetProductVersion("1.0.0.0");
   setupMode_ = smInstalling;
-  const TSetupSwitches switches = ParseSetupSwitches(environment_.Args);
-  setupMode_ = switches.Mode;
-  silent_ = switches.Silent;
-  force_ = switches.Force;
-  logLevel_ = switches.LogLevel;
+  switches_ = ParseSetupSwitches(environment_.Args);
+  setupMode_ = switches_.Mode;
   nameSuffix_.clear();
 }
 
@@ -108,32 +111,26 @@ void TSetup::SetDataFile(const std::string& Value) {
   dataFile_ = foundation::FileNamePart(Value);
 }
 
-void TSetup::UpdateProductLabel(const std::string& Caption) { frame_->SetProductCaption(Caption); }
-
 void TSetup::SetProductDisplayName(std::string Value) {
   productDisplayName_ = std::move(Value);
-  UpdateProductLabel(nameSuffix_.empty() ? productDisplayName_ : productDisplayName_ + " " + nameSuffix_);
+  frame_->SetProductCaption(nameSuffix_.empty() ? productDisplayName_ : productDisplayName_ + " " + nameSuffix_);
 }
 
 void TSetup::SetProductVersion(std::string Value) {
   productVersion_ = std::move(Value);
-  UpdateProductLabel(Settings.ProductName + " " + productVersion_);
+  frame_->SetProductCaption(Settings.ProductName + " " + productVersion_);
 }
 
 void TSetup::SetProvider(std::string Value) {
   if (Value.empty()) return;
   provider_ = std::move(Value);
-  ApplyDefaultInstallDir();
+  frame_->TargetDir = DefaultInstallDir(programFilesDir_, provider_, productFolder_);
 }
 
 void TSetup::SetProductFolder(std::string Value) {
   if (Value.empty()) return;
   productFolder_ = std::move(Value);
-  ApplyDefaultInstallDir();
-}
-
-void TSetup::ApplyDefaultInstallDir() {
-  frame_->TargetDir = programFilesDir_ + "\\" + provider_ + "\\" + productFolder_;
+  frame_->TargetDir = DefaultInstallDir(programFilesDir_, provider_, productFolder_);
 }
 
 bool TSetup::Reboot() const { return frame_->Reboot; }

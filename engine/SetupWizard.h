@@ -196,15 +196,15 @@ class TSetup : public classlib::TWinControl {
   int ResultCode() const { return resultCode_; }
   // The one writer of the result code: each step of the run leaves its code here.
   void SetResultCode(int Code) { resultCode_ = Code; }
-  bool IsSilent() const { return silent_; }
-  bool IsForced() const { return force_; }
-  TLogLevel LogLevel() const { return logLevel_; }
+  // The command-line switches as read at construction; their Mode is the mode the run started
+  // in, SetupMode the current one.
+  const TSetupSwitches& Switches() const { return switches_; }
   TRollbackState RollbackState() const { return run_.State(); }
   // The product's version found installed at the start (TStartupChecks).
   const std::string& InstalledVersion() const { return startup_.InstalledVersion(); }
-  foundation::TWin32Version WindowsVersion() const { return environment_.Version; }
   const std::string& ProgramFilesDir() const { return programFilesDir_; }
-  const std::string& SystemDir() const { return environment_.SystemDir; }
+  // What the engine took from the system at construction.
+  const TSetupEnvironment& Environment() const { return environment_; }
   // The folder Temp under the Windows folder, with a trailing backslash.
   const std::string& TempDir() const { return tempDir_; }
   // The reboot marker: ProductName followed by ProductVersion in the Windows folder.
@@ -262,10 +262,6 @@ class TSetup : public classlib::TWinControl {
   // Ends the silent wait with Code as the ResultCode.
   void SignalFinish(int Code);
 
-  // --- The frame's link (SetupWizardFrame.cpp) ---
-  // Gives the frame its link to this engine (TWizardHost), which answers the frame's events.
-  void ConnectFrame();
-
   // The install run (InstallRun.h).
   TInstallRun& InstallRun() { return installRun_; }
 
@@ -289,8 +285,6 @@ class TSetup : public classlib::TWinControl {
   void StartWizard();
   void WalkWizard();
 
-  void ApplyDefaultInstallDir();
-  void UpdateProductLabel(const std::string& Caption);
   // The silent run: walks the wizard's pages, then waits for the run's end.
   void WaitForFinish();
   // The folder of the running program without a trailing backslash: the install folder
@@ -340,9 +334,7 @@ class TSetup : public classlib::TWinControl {
   // Run-time state.
   int resultCode_ = 0;
   int setupMode_ = smInstalling;
-  bool force_ = false;
-  TLogLevel logLevel_ = llNone;
-  bool silent_ = false;
+  TSetupSwitches switches_;
   TPackage package_;
   TScriptRun run_;
   TScriptEngine script_{*this};
@@ -356,6 +348,10 @@ class TSetup : public classlib::TWinControl {
   // The destinations that the line being executed never replaced (see TRunNotes::TakeBack).
   std::vector<std::string> neverReplaced_;
 };
+
+// Gives Setup's frame its link to the engine (TWizardHost), which answers the frame's events
+// (SetupWizardFrame.cpp); the engine keeps it.
+std::unique_ptr<TWizardHost> ConnectFrame(TSetup& Setup);
 
 }  // namespace engine
 #endif

@@ -41,7 +41,7 @@ class TFrameLink final : public TWizardHost {
   explicit TFrameLink(TSetup& Setup) : setup_(Setup), frame_(Setup.Frame()) { Bind(); }
 
   bool LeftLogo() const override { return setup_.Settings.EnableLeftLogo; }
-  bool Silent() const override { return setup_.IsSilent(); }
+  bool Silent() const override { return setup_.Switches().Silent; }
   std::string ExpandText(const std::string& Text) const override {
     // The product's own name first: the macro table may not know it.
     std::string text = Text;
@@ -141,7 +141,7 @@ void TFrameLink::CompleteInstall() {
 
 }  // namespace
 
-void TSetup::ConnectFrame() { frameHost_ = std::make_unique<TFrameLink>(*this); }
+std::unique_ptr<TWizardHost> ConnectFrame(TSetup& Setup) { return std::make_unique<TFrameLink>(Setup); }
 
 void TSetup::ShowFirstSheet() { frame_->SetActiveSheet(frame_->Sheets()[0]); }
 

@@ -17,7 +17,7 @@ namespace engine {
 
 bool TStartupChecks::Run() {
   TSetup& setup = setup_;
-  if (!setup.Settings.AcceptOS.Contains(setup.WindowsVersion())) {
+  if (!setup.Settings.AcceptOS.Contains(setup.Environment().Version)) {
     setup.SetResultCode(rcUnsupportedOS);
     ShowStartupText(mkError, IDS_UNSUPPORTED_OS);
     return false;
@@ -78,7 +78,7 @@ bool TStartupChecks::CheckInstallFolder() {
 void TStartupChecks::ShowStartupText(TSetupMessageKind Kind, int TextId) {
   const TSetup& setup = setup_;
   const auto& show = setup.environment_.ShowMessage;
-  if (setup.IsSilent() || !show) return;
+  if (setup.Switches().Silent || !show) return;
   // The restart box belongs to the engine's window; the error box to none.
   show(Kind == mkRestartPending ? setup.Handle() : nullptr, Kind, LoadEngineText(TextId),
        setup.Settings.ProductName);

@@ -54,7 +54,7 @@ void FPDriverStatus(int, const std::string&) {}
 
 void CompPtcStatus(engine::TSetup& Setup, int Mode, const std::string& Status) {
   if (Status != kStatusInstallCompPtc) return;
-  const foundation::TWin32Version version = Setup.WindowsVersion();
+  const foundation::TWin32Version version = Setup.Environment().Version;
   if (Mode == smInstalling && (version == foundation::wvWinVista || version == foundation::wvWinVista64))
     RunRegsvr32(Setup, true, "CompPtc.dll");
   else if (Mode == smUninstalling)
@@ -64,7 +64,7 @@ void CompPtcStatus(engine::TSetup& Setup, int Mode, const std::string& Status) {
 void RunRegsvr32(engine::TSetup& Setup, bool Register, const std::string& DllName) {
   try {
     // By full path: a regsvr32.exe in the current folder or on the search path is never run.
-    const std::string program = Setup.SystemDir() + "\\regsvr32.exe";
+    const std::string program = Setup.Environment().SystemDir + "\\regsvr32.exe";
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal plus a temporary.
     std::string parameters = "\"";
     parameters += Setup.GetInstallDir();
@@ -101,7 +101,7 @@ void VovSysStatus(engine::TSetup& Setup, int Mode, const std::string& Status) {
   try {
     const std::string target = Setup.GetInstallDir() + "\\" + kCustomResFileName;
     // The one library the program loaded, checked and read its texts from; never overwritten.
-    if ((Mode == smInstalling || Setup.IsSilent()) && !CustomResPath().empty())
+    if ((Mode == smInstalling || Setup.Switches().Silent) && !CustomResPath().empty())
       CopyFileW(CustomResPath().c_str(), foundation::AnsiToWide(target).c_str(), TRUE);
     if (Mode != smUninstalling) return;
     for (std::string_view windowClass : kSystemWindowClasses) CloseWindowOfClass(windowClass);

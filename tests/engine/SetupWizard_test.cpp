@@ -36,7 +36,7 @@ TEST(SetupWizard, ConstructionGivesTheDocumentedDefaults) {
   EXPECT_EQ(setup.CmdID(), 0);
   EXPECT_EQ(setup.RollbackState(), 0);
   EXPECT_EQ(setup.TempDir(), "C:\\windows\\Temp\\");
-  EXPECT_EQ(setup.SystemDir(), "C:\\windows\\system32");
+  EXPECT_EQ(setup.Environment().SystemDir, "C:\\windows\\system32");
   EXPECT_EQ(setup.SetupLogPath(), "SOFTWARE\\VEMK\\Installer\\\\1.0.0.0\\Installing");
 }
 
@@ -58,9 +58,9 @@ TEST(SetupWizard, CommandLineSwitchesSetModeAndFlags) {
     TSetup setup(nullptr, MakeEnvironment(c.args, nullptr), macros);
     const std::string where = testing::PrintToString(c.args);
     EXPECT_EQ(setup.SetupMode(), c.mode) << where;
-    EXPECT_EQ(setup.IsSilent(), c.silent) << where;
-    EXPECT_EQ(setup.IsForced(), c.force) << where;
-    EXPECT_EQ(setup.LogLevel(), c.log) << where;
+    EXPECT_EQ(setup.Switches().Silent, c.silent) << where;
+    EXPECT_EQ(setup.Switches().Force, c.force) << where;
+    EXPECT_EQ(setup.Switches().LogLevel, c.log) << where;
   }
 }
 
@@ -220,10 +220,10 @@ TEST(SetupWizardRealEnvironment, ReadsTheProcessCommandLineAndSystemFolders) {
   classlib::TComponent owner(nullptr);
   engine::TSetup& setup = classlib::CreateOwned<engine::TSetup>(owner);
   EXPECT_EQ(setup.SetupMode(), withSwitches ? engine::smUninstalling : engine::smInstalling);
-  EXPECT_EQ(setup.IsSilent(), withSwitches);
-  EXPECT_EQ(setup.SystemDir(), foundation::GetSystemDir());
+  EXPECT_EQ(setup.Switches().Silent, withSwitches);
+  EXPECT_EQ(setup.Environment().SystemDir, foundation::GetSystemDir());
   EXPECT_EQ(setup.TempDir(), foundation::GetWindowsDir() + "\\Temp\\");
-  EXPECT_NE(setup.WindowsVersion(), foundation::wvUnknown);
+  EXPECT_NE(setup.Environment().Version, foundation::wvUnknown);
   // 32-bit program in the default 64-bit prefix: the 32-bit program-files folder.
   EXPECT_FALSE(setup.ProgramFilesDir().empty());
   EXPECT_NE(setup.ProgramFilesDir().back(), '\\');

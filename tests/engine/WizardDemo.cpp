@@ -115,10 +115,10 @@ int RunSetup() {
   try {
     started = setup.Execute();
   } catch (const std::exception& e) {
-    if (!setup.IsSilent()) classlib::ShowMessageBox(e.what(), "Demo Suite Setup", MB_OK | MB_ICONSTOP);
+    if (!setup.Switches().Silent) classlib::ShowMessageBox(e.what(), "Demo Suite Setup", MB_OK | MB_ICONSTOP);
     started = false;
   }
-  if (setup.IsSilent()) return setup.ResultCode();
+  if (setup.Switches().Silent) return setup.ResultCode();
   if (started) classlib::Application().Run();
   return 0;
 }
