@@ -1,17 +1,18 @@
 // The install run of TSetup: the free-space check, the script run, the installed copies of the
 // program and the package data file, the result, the restart question and the uninstall entry.
 // It reports through TSetupProgress; the wizard's part of the completion is SetupWizardFrame.cpp.
+#include "engine/InstallRun.h"
+
 #include <windows.h>
 
 #include <vector>
 
-#include "foundation/Exception.h"
 #include "classlib/Forms.h"
 #include "engine/EngineTexts.h"
-#include "engine/InstallRun.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
 #include "engine/commands/Commands.h"
+#include "foundation/Exception.h"
 #include "foundation/FileLib.h"
 #include "foundation/Handle.h"
 #include "foundation/RegLib.h"
@@ -96,7 +97,8 @@ std::string TInstallRun::GetUninstallKeyName() const {
 
 void TInstallRun::WriteUninstallEntry() {
   TSetup& setup = setup_;
-  const std::string program = setup.GetInstallDir() + "\\" + foundation::FileNamePart(setup.environment_.ProgramPath);
+  const std::string program =
+      setup.GetInstallDir() + "\\" + foundation::FileNamePart(setup.environment_.ProgramPath);
   const std::string key = kUninstallRoot + GetUninstallKeyName();
   switch (setup.SetupMode()) {
     case smInstalling:
@@ -110,8 +112,8 @@ void TInstallRun::WriteUninstallEntry() {
         const std::string& older = setup.InstalledVersion();
         const std::string& suffix = setup.nameSuffix_;
         foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + name + " " + older);
-        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + setup.Provider() + " " + name + " " + older +
-                                                         (suffix.empty() ? "" : " " + suffix));
+        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, kUninstallRoot + setup.Provider() + " " + name + " " +
+                                                         older + (suffix.empty() ? "" : " " + suffix));
       }
       foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "DisplayIcon", program + ",0");
       foundation::WriteRegString(HKEY_LOCAL_MACHINE, key, "DisplayName", GetUninstallKeyName());
@@ -153,8 +155,9 @@ bool TInstallRun::InstallForward() {
   if (!EnoughDiskSpace(drive, total)) throw foundation::Exception(LoadEngineText(IDS_DISK_FULL));
   setup.SetResultCode(rcProgramCopyFailed);
   // Opened by its wide path: the folder it runs from may be named outside the ANSI code page.
-  foundation::UniqueHandle file(CreateFileW(setup.environment_.ProgramPathW.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  foundation::UniqueHandle file(CreateFileW(setup.environment_.ProgramPathW.c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                            nullptr));
   if (!file) return false;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
@@ -194,12 +197,12 @@ bool TInstallRun::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& blo
   if (restartNeeded) setup.SetReboot(true);
   setup.SetResultCode(rcProgramCopyFailed);
   if (!ReadWhole(program, block)) return false;
-  if (!WriteBufferToFile(setup.Script().LineContext(), block, false, dir + name, setup.TempDir() + TwoDigitTime() + name,
-                         false, &notes))
+  if (!WriteBufferToFile(setup.Script().LineContext(), block, false, dir + name,
+                         setup.TempDir() + TwoDigitTime() + name, false, &notes))
     return false;
   if (!setup.package_.WaitForData(setup.Package().Total()) ||
-      !WriteBufferToFile(setup.Script().LineContext(), setup.package_.Data(), false, dir + dataFile, setup.TempDir() + dataFile,
-                         false, &notes)) {
+      !WriteBufferToFile(setup.Script().LineContext(), setup.package_.Data(), false, dir + dataFile,
+                         setup.TempDir() + dataFile, false, &notes)) {
     setup.Script().RaiseError(rcCopyFailed, dataFile);  // logs, fires OnError and ends the step unless forced
     return false;
   }
@@ -210,7 +213,8 @@ bool TInstallRun::CopyInstalledFiles(HANDLE program, std::vector<std::byte>& blo
 bool TInstallRun::RemoveInstalled() {
   TSetup& setup = setup_;
   const std::string& program = setup.environment_.ProgramPath;
-  setup.progress_->SetProgressMax(setup.Package().Total() + static_cast<std::uint32_t>(GetFileSizeByName(program)));
+  setup.progress_->SetProgressMax(setup.Package().Total() +
+                                  static_cast<std::uint32_t>(GetFileSizeByName(program)));
   if (!setup.RunScript() || setup.RollbackState() != rsNone) return false;
   // The install folder of a removal is the running program's folder. Only when the running
   // program is the installed copy there are the files beside it the installation's copies: any
@@ -267,8 +271,9 @@ bool TInstallRun::AskForRestart() {
       if (!reboot) return false;
       [[fallthrough]];
     case roOption:
-      return InstallRunApi().MessageBoxA(LoadEngineText(IDS_RESTART_NEEDED) + "\r\n" + LoadEngineText(IDS_RESTART_NOW_QUESTION),
-                                         caption, MB_YESNO) == IDYES;
+      return InstallRunApi().MessageBoxA(
+                 LoadEngineText(IDS_RESTART_NEEDED) + "\r\n" + LoadEngineText(IDS_RESTART_NOW_QUESTION),
+                 caption, MB_YESNO) == IDYES;
   }
   return false;
 }

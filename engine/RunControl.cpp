@@ -3,10 +3,10 @@
 // (TRunNotes). The script run itself is TScriptRun.
 #include <windows.h>
 
-#include "foundation/Exception.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
 #include "foundation/DebugLib.h"
+#include "foundation/Exception.h"
 #include "foundation/FileLib.h"
 #include "foundation/Handle.h"
 #include "foundation/WinLib.h"

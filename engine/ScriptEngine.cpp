@@ -6,12 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "foundation/Exception.h"
 #include "engine/EngineTexts.h"
-#include "engine/ShellFolder.h"
 #include "engine/SetupWizard.h"
+#include "engine/ShellFolder.h"
 #include "engine/commands/Commands.h"
 #include "foundation/DebugLib.h"
+#include "foundation/Exception.h"
 #include "foundation/PatternList.h"
 #include "resources/TextIds.h"
 
@@ -34,7 +34,9 @@ void TScriptEngine::SetBuiltInMacros() {
   TSetup& setup = setup_;
   const TSetupEnvironment& environment = setup.environment_;
   TMacroTable& macros = setup.Macros();
-  auto folder = [&](int csidl) { return environment.SpecialFolder ? environment.SpecialFolder(csidl) : std::string(); };
+  auto folder = [&](int csidl) {
+    return environment.SpecialFolder ? environment.SpecialFolder(csidl) : std::string();
+  };
   const bool win9x = environment.Version >= wvWin95 && environment.Version <= wvWin98SE;
   macros.SetBuiltIn(bmWindows, environment.WindowsDir);
   macros.SetBuiltIn(bmSystem, environment.SystemDir);
@@ -54,7 +56,9 @@ void TScriptEngine::SetBuiltInMacros() {
 
 std::string TSetup::ScriptLogPath() { return GetInstallDir() + "Log.txt"; }
 
-TStepResult TScriptEngine::ExecuteCommand(const std::string& Line) { return setup_.ExecuteAction(InterpretScriptLine(Line)); }
+TStepResult TScriptEngine::ExecuteCommand(const std::string& Line) {
+  return setup_.ExecuteAction(InterpretScriptLine(Line));
+}
 
 TStepResult TSetup::ExecuteAction(const TScriptAction& Action) {
   if (switches_.LogLevel >= llLines) {
@@ -98,11 +102,18 @@ TLineContext TScriptEngine::LineContext(int Command, TCommandAction Action) {
   line.Version = setup.ProductVersion();
   line.LineKey = setup.LineJournalKey();
   line.Scope = setup.LineScope(setup.ProductVersion(), JournalValueName(setup.CmdID()));
-  line.OnIgnoredNote = [&setup](const std::string& Note, const std::string& Text) { setup.LogIgnoredNote(Note, Text); };
+  line.OnIgnoredNote = [&setup](const std::string& Note, const std::string& Text) {
+    setup.LogIgnoredNote(Note, Text);
+  };
   line.NeverReplaced = setup.neverReplaced_;
   const TSetupEvents& events = setup.Events;
-  line.Events = {&setup,           &events.OnAfterDelete, &events.OnAfterCopy, &events.OnBeforeCopy,
-                 &events.OnAfterRun, &events.OnBeforeRun, &events.OnGetStatus};
+  line.Events = {&setup,
+                 &events.OnAfterDelete,
+                 &events.OnAfterCopy,
+                 &events.OnBeforeCopy,
+                 &events.OnAfterRun,
+                 &events.OnBeforeRun,
+                 &events.OnGetStatus};
   line.ReportFailure = [this](int Code, const std::string& Text) { ReportFailure(Code, Text); };
   line.ShowCode = [&setup](int Code) {
     const int shown = setup.ResultCode();
@@ -112,8 +123,8 @@ TLineContext TScriptEngine::LineContext(int Command, TCommandAction Action) {
   line.LogDetail = [&setup](int Command, const std::string& Text) {
     if (setup.Switches().LogLevel != llDetails) return;
     foundation::SetDebugFileName(setup.ScriptLogPath());
-    foundation::WriteDebugStr("iCmd = " + std::to_string(Command) + ", SetupMode = " + std::to_string(setup.SetupMode()) +
-                              ", Cmd = " + Text);
+    foundation::WriteDebugStr("iCmd = " + std::to_string(Command) +
+                              ", SetupMode = " + std::to_string(setup.SetupMode()) + ", Cmd = " + Text);
   };
   line.RestartNeeded = [&setup] { setup.SetReboot(true); };
   line.Ask = setup.environment_.AskYesNoCancel;

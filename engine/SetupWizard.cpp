@@ -19,7 +19,8 @@ std::string WithoutTrailingBackslash(std::string path) {
 
 // The install folder the frame offers: the provider's folder under the programs folder, and the
 // product's folder in it.
-std::string DefaultInstallDir(const std::string& ProgramFiles, const std::string& Provider, const std::string& Folder) {
+std::string DefaultInstallDir(const std::string& ProgramFiles, const std::string& Provider,
+                              const std::string& Folder) {
   return ProgramFiles + "\\" + Provider + "\\" + Folder;
 }
 
@@ -105,7 +106,9 @@ std::string TSetup::JournalKeyOf(int Mode) const {
   return JournalKeyPath(Settings.ProductName, productVersion_, Mode);
 }
 
-std::string TSetup::RebootMarkerPath() const { return environment_.WindowsDir + "\\" + Settings.ProductName + productVersion_; }
+std::string TSetup::RebootMarkerPath() const {
+  return environment_.WindowsDir + "\\" + Settings.ProductName + productVersion_;
+}
 
 void TSetup::SetDataFile(const std::string& Value) {
   dataFile_ = foundation::FileNamePart(Value);
@@ -113,7 +116,8 @@ void TSetup::SetDataFile(const std::string& Value) {
 
 void TSetup::SetProductDisplayName(std::string Value) {
   productDisplayName_ = std::move(Value);
-  frame_->SetProductCaption(nameSuffix_.empty() ? productDisplayName_ : productDisplayName_ + " " + nameSuffix_);
+  frame_->SetProductCaption(nameSuffix_.empty() ? productDisplayName_
+                                                : productDisplayName_ + " " + nameSuffix_);
 }
 
 void TSetup::SetProductVersion(std::string Value) {

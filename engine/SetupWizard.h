@@ -1,9 +1,10 @@
 // TSetup: the installer engine as one component, with the published surface of properties,
 // events and operations. It hosts the wizard frame, holds the product's settings, reads the
 // command-line switches and runs the registered install scripts through its parts: the package
-// (Package.h), the script run (ScriptRun.h), the script language, the script commands
-// (commands/, each line's handler run with the line's context), the install run, and the
-// progress the frame shows (SetupProgress.h).
+// (Package.h), the script run (ScriptRun.h), the start-up checks (StartupChecks.h), the script
+// language (ScriptEngine.h), the script commands (commands/, each line's handler run with the
+// line's context), the install run (InstallRun.h), and the progress and look of the frame
+// (SetupProgress.h, wizard/FrameSurface.h).
 #pragma once
 #ifdef _WIN32
 #include <windows.h>
@@ -139,10 +140,12 @@ struct TSetupEvents {
 };
 
 // The engine is a control 520 by 400 pixels whose client area the wizard frame fills. Its parts
-// own their state: the package (TPackage), the script run (TScriptRun), and the wizard frame,
-// which shows the run's progress (TSetupProgress) and its page flow (TWizardFlow). The engine
-// reaches the frame only in the files of this surface (SetupWizard*.cpp), through the frame's
-// own operations, never its controls; the frame reaches the engine through TWizardHost.
+// own their state: the package (TPackage), the script run (TScriptRun), the start-up checks
+// (TStartupChecks), the script language (TScriptEngine), the install run (TInstallRun), and the
+// wizard frame, which shows the run's progress (TSetupProgress) and its page flow (TWizardFlow),
+// with its look as the application sets it (TFrameSurface). The engine reaches the frame only in
+// the files of this surface (SetupWizard*.cpp), through the frame's own operations, never its
+// controls; the frame reaches the engine through TWizardHost (ConnectFrame).
 class TSetup : public classlib::TWinControl {
  public:
   explicit TSetup(classlib::TComponent* Owner);
@@ -241,7 +244,6 @@ class TSetup : public classlib::TWinControl {
   // The path of the script log: the install folder followed directly by "Log.txt".
   std::string ScriptLogPath();
 
-  // --- Package files and the loader (PackageFiles.cpp) ---
   // --- Package files and the loader ---
   // Reserves the package buffer and starts the loader thread on the package data file.
   void StartLoader() { package_.StartLoader(dataFile_, environment_.ProgramDirW); }
@@ -264,7 +266,6 @@ class TSetup : public classlib::TWinControl {
 
   // The install run (InstallRun.h).
   TInstallRun& InstallRun() { return installRun_; }
-
 
  protected:
   void Loaded() override;

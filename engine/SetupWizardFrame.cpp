@@ -60,7 +60,8 @@ class TFrameLink final : public TWizardHost {
   void GetDescription(int PageIdx, classlib::TStaticText* Desc);
   void BeforePageChange(int FromIdx, int ToIdx, bool& CanChange);
   void AfterPageChange(int Idx);
-  void BtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName, std::string& TargetPageName);
+  void BtnClick(TObject* Sender, TButtonStatus Button, const std::string& PageName,
+                std::string& TargetPageName);
   // The Install page's step: the install run and its completion; Result is true on success.
   void Install(bool& Result);
   void CompleteInstall();
@@ -74,13 +75,16 @@ class TFrameLink final : public TWizardHost {
 
 void TFrameLink::Bind() {
   frame_.Host = this;
-  frame_.OnGetDescription = [this](TObject*, int PageIdx, classlib::TStaticText* Desc) { GetDescription(PageIdx, Desc); };
-  frame_.OnInstall = [this](TObject*, bool& Result) { Install(Result); };
-  frame_.BeforePageChange = [this](TObject*, int From, int To, bool& CanChange) { BeforePageChange(From, To, CanChange); };
-  frame_.AfterPageChange = [this](TObject*, int Idx) { AfterPageChange(Idx); };
-  frame_.OnBtnClick = [this](TObject* Sender, TButtonStatus Button, const std::string& Page, std::string& Target) {
-    BtnClick(Sender, Button, Page, Target);
+  frame_.OnGetDescription = [this](TObject*, int PageIdx, classlib::TStaticText* Desc) {
+    GetDescription(PageIdx, Desc);
   };
+  frame_.OnInstall = [this](TObject*, bool& Result) { Install(Result); };
+  frame_.BeforePageChange = [this](TObject*, int From, int To, bool& CanChange) {
+    BeforePageChange(From, To, CanChange);
+  };
+  frame_.AfterPageChange = [this](TObject*, int Idx) { AfterPageChange(Idx); };
+  frame_.OnBtnClick = [this](TObject* Sender, TButtonStatus Button, const std::string& Page,
+                             std::string& Target) { BtnClick(Sender, Button, Page, Target); };
 }
 
 void TFrameLink::GetDescription(int PageIdx, classlib::TStaticText* Desc) {
@@ -102,7 +106,8 @@ void TFrameLink::AfterPageChange(int Idx) {
   const TSetupEvents& events = setup_.Events;
   frame_.LoadPageBanner(name);
   if (events.OnGetImage)
-    for (TBitmpKind kind : {ikBanner, ikFooter, ikContent}) events.OnGetImage(&setup_, name, kind, frame_.ImageOf(kind));
+    for (TBitmpKind kind : {ikBanner, ikFooter, ikContent})
+      events.OnGetImage(&setup_, name, kind, frame_.ImageOf(kind));
   if (events.OnAfterPageChange) events.OnAfterPageChange(&setup_, lastPageName_, name);
 }
 

@@ -38,7 +38,8 @@ bool TStartupChecks::Run() {
 bool TStartupChecks::CheckInstalledVersion() {
   TSetup& setup = setup_;
   installedVersion_ = foundation::ReadRegStringEx(
-      HKEY_LOCAL_MACHINE, "SOFTWARE\\" + setup.Provider() + "\\" + setup.Settings.ProductName, "Version", "", false, true);
+      HKEY_LOCAL_MACHINE, "SOFTWARE\\" + setup.Provider() + "\\" + setup.Settings.ProductName, "Version", "",
+      false, true);
   if (setup.SetupMode() != smInstalling) return true;
   if (setup.Events.OnGetVersion) setup.Events.OnGetVersion(&setup, installedVersion_);
   if (installedVersion_.empty()) return true;

@@ -29,8 +29,12 @@ bool IsKind(DWORD attributes, bool folder) {
 
 }  // namespace
 
-bool PathExists(const std::string& Path, bool Folder) { return IsKind(GetFileAttributesA(Path.c_str()), Folder); }
-bool PathExists(const std::wstring& Path, bool Folder) { return IsKind(GetFileAttributesW(Path.c_str()), Folder); }
+bool PathExists(const std::string& Path, bool Folder) {
+  return IsKind(GetFileAttributesA(Path.c_str()), Folder);
+}
+bool PathExists(const std::wstring& Path, bool Folder) {
+  return IsKind(GetFileAttributesW(Path.c_str()), Folder);
+}
 
 namespace {
 

@@ -12,16 +12,25 @@ int TFrameSurface::ButtonHeight() const { return frame_.ButtonHeight; }
 void TFrameSurface::SetButtonHeight(int Value) { frame_.ButtonHeight = Value; }
 
 classlib::TBitmap& TFrameSurface::WelcomeBitmap() { return frame_.Picture(TSetupUI::fpWelcome); }
-void TFrameSurface::SetWelcomeBitmap(const classlib::TBitmap& Value) { frame_.SetPicture(TSetupUI::fpWelcome, Value); }
+void TFrameSurface::SetWelcomeBitmap(const classlib::TBitmap& Value) {
+  frame_.SetPicture(TSetupUI::fpWelcome, Value);
+}
 classlib::TBitmap& TFrameSurface::FinishBitmap() { return frame_.Picture(TSetupUI::fpFinish); }
-void TFrameSurface::SetFinishBitmap(const classlib::TBitmap& Value) { frame_.SetPicture(TSetupUI::fpFinish, Value); }
+void TFrameSurface::SetFinishBitmap(const classlib::TBitmap& Value) {
+  frame_.SetPicture(TSetupUI::fpFinish, Value);
+}
 classlib::TBitmap& TFrameSurface::BannerBitmap() { return frame_.Picture(TSetupUI::fpBanner); }
-void TFrameSurface::SetBannerBitmap(const classlib::TBitmap& Value) { frame_.SetPicture(TSetupUI::fpBanner, Value); }
+void TFrameSurface::SetBannerBitmap(const classlib::TBitmap& Value) {
+  frame_.SetPicture(TSetupUI::fpBanner, Value);
+}
 classlib::TBitmap& TFrameSurface::FooterBitmap() { return frame_.Picture(TSetupUI::fpFooter); }
-void TFrameSurface::SetFooterBitmap(const classlib::TBitmap& Value) { frame_.SetPicture(TSetupUI::fpFooter, Value); }
+void TFrameSurface::SetFooterBitmap(const classlib::TBitmap& Value) {
+  frame_.SetPicture(TSetupUI::fpFooter, Value);
+}
 classlib::TBitmap& TFrameSurface::ButtonPanelBitmap() { return frame_.Picture(TSetupUI::fpButtonPanel); }
 
-void TFrameSurface::SetFrameLayout(int WelcomeWidth, int WelcomeHeight, int ButtonPanelHeight, int FrameHeight) {
+void TFrameSurface::SetFrameLayout(int WelcomeWidth, int WelcomeHeight, int ButtonPanelHeight,
+                                   int FrameHeight) {
   frame_.SetFrameLayout(WelcomeWidth, WelcomeHeight, ButtonPanelHeight, FrameHeight);
 }
 
@@ -48,6 +57,8 @@ classlib::TFont& TFrameSurface::Font() { return frame_.Font(); }
 void TFrameSurface::SetFont(const classlib::TFont& Value) { frame_.SetFrameFont(Value); }
 
 const TBeforeGetTextsEvent& TFrameSurface::OnGetLicense() const { return frame_.BeforeGetLicense; }
-void TFrameSurface::SetOnGetLicense(TBeforeGetTextsEvent Handler) { frame_.BeforeGetLicense = std::move(Handler); }
+void TFrameSurface::SetOnGetLicense(TBeforeGetTextsEvent Handler) {
+  frame_.BeforeGetLicense = std::move(Handler);
+}
 
 }  // namespace engine
