@@ -8,15 +8,15 @@ whose command line contains PROGRAM, with every process it started and theirs.
                                        suite_plan: "index TAB unit TAB line"), for the lines'
                                        units and texts
   server_log.py LOG PROGRAM --requests the program's own requests one a line: its time from the
-                                       program's start, the thread, the request and the name it
-                                       names, if any (to follow a phase request by request)
+                                       program's start, the request and the name it names, if
+                                       any (to follow a phase request by request)
 
 The phases of a run start at its first request that names a marker (below): a file, a registry
 key or value the run opens, makes or writes. A request's time is when its line reached the log;
 the time from one request of the run to the next counts to the phase of the first, so a phase's
 time is the program's work and waits in it, and that of the processes it started then (counted
-apart under their names). By script: the same for the lines of each unit of the script, and for
-each line, from the first request that names its journal value to the next line's.
+apart under their names). By script: the same for the lines of each unit of the script, a
+line's requests being those from the first that names its journal value to the next line's.
 """
 import collections
 import re
