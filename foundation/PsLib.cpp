@@ -1,6 +1,7 @@
 #include "foundation/PsLib.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <string>
 #include <vector>
@@ -27,13 +28,18 @@ std::string MainModuleName(HANDLE process) {
 }  // namespace
 
 UniqueHandle FindProcessByName(std::string_view ExeName) {
-  std::vector<DWORD> ids(kMaxProcesses);
-  DWORD bytes = 0;
-  if (!EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes))
-    return {};
-  ids.resize(bytes / sizeof(DWORD));
-  for (DWORD id : ids) {
-    UniqueHandle process(OpenProcess(kFindProcessAccess, FALSE, id));
+  // The system's list of processes names each one's executable file: only a process of that
+  // name is opened and has its main module read, which is the test that decides. Opening and
+  // reading every process costs a dozen calls into the system each.
+  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return {};
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  std::size_t examined = 0;
+  for (BOOL more = Process32First(snapshot.get(), &entry); more && examined < kMaxProcesses;
+       more = Process32Next(snapshot.get(), &entry), ++examined) {
+    if (!SameTextAscii(entry.szExeFile, ExeName)) continue;
+    UniqueHandle process(OpenProcess(kFindProcessAccess, FALSE, entry.th32ProcessID));
     if (!process) continue;
     const std::string name = MainModuleName(process.get());
     if (!name.empty() && SameTextAscii(name, ExeName)) return process;

@@ -14,7 +14,8 @@ inline constexpr DWORD kFindProcessAccess =
     PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE | SYNCHRONIZE;
 
 // The first of (at most 1,025) running processes whose main module's base name equals ExeName,
-// ignoring the case of a-z only; an empty handle when none is found. Never raises.
+// ignoring the case of a-z only; an empty handle when none is found. Only the processes that the
+// system lists under an executable of that name are opened. Never raises.
 UniqueHandle FindProcessByName(std::string_view ExeName);
 
 }  // namespace foundation

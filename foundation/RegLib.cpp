@@ -25,6 +25,16 @@ std::vector<std::string> SplitMultiSz(std::string_view data) {
   return strings;
 }
 
+// The value as TRegistry reads it, in one query (its failure is the missing value).
+std::optional<int> ReadInteger(const std::unique_ptr<TRegistry>& Key, std::string_view Name) {
+  if (!Key) return std::nullopt;
+  try {
+    return Key->ReadInteger(Name);
+  } catch (const ERegistryException&) {
+    return std::nullopt;
+  }
+}
+
 std::string JoinMultiSz(const std::vector<std::string>& strings) {
   std::string data;
   for (const std::string& s : strings) {
@@ -70,13 +80,11 @@ std::string ReadRegString(HKEY Root, std::string_view Path, std::string_view Nam
 
 int ReadRegInteger(HKEY Root, std::string_view Path, std::string_view Name, int Default,
                    bool CanCreate, bool ReadOnly) {
-  auto key = OpenRegKey(Root, Path, CanCreate, ReadOnly);
-  if (!key || !key->ValueExists(Name)) return Default;
-  try {
-    return key->ReadInteger(Name);
-  } catch (const ERegistryException&) {
-    return Default;
-  }
+  return ReadInteger(OpenRegKey(Root, Path, CanCreate, ReadOnly), Name).value_or(Default);
+}
+
+std::optional<int> FindRegInteger(HKEY Root, std::string_view Path, std::string_view Name) {
+  return ReadInteger(OpenRegKey(Root, Path, false, true), Name);
 }
 
 bool WriteRegString(HKEY Root, std::string_view Path, std::string_view Name,

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ std::string ReadRegString(HKEY Root, std::string_view Path, std::string_view Nam
 // The four-byte REG_DWORD value, or Default for anything else.
 int ReadRegInteger(HKEY Root, std::string_view Path, std::string_view Name, int Default,
                    bool CanCreate = false, bool ReadOnly = true);
+// The four-byte REG_DWORD value; none when the key or the value is missing or holds anything
+// else. One read, where telling a missing value from a stored default would take two.
+std::optional<int> FindRegInteger(HKEY Root, std::string_view Path, std::string_view Name);
 
 // Create the key when missing and write the value as REG_SZ / REG_DWORD; true when written.
 bool WriteRegString(HKEY Root, std::string_view Path, std::string_view Name,

@@ -1,9 +1,10 @@
 // Writes what the install benchmark runs besides setup.exe, from the suite's tables as the setup
 // program would expand them on this system: the floor's install and uninstall plans, the NSIS
 // script that does the same, the package's files taken out of "Setup.bin" for makensis, and the
-// facts the benchmark needs. Runs in the prefix the benchmark clones, from the folder that holds
-// setup.exe, "Setup.bin", "CustomRes.dll" and "doc" (so the product constants come out as
-// setup.exe's own), with setup.exe's string table for the units' texts.
+// facts the benchmark needs, and for its trace the script's lines (lines.txt: "index TAB unit TAB
+// line", by the index the journal names a line by). Runs in the prefix the benchmark clones, from
+// the folder that holds setup.exe, "Setup.bin", "CustomRes.dll" and "doc" (so the product
+// constants come out as setup.exe's own), with setup.exe's string table for the units' texts.
 //   suite_plan OUT OUT-AS-SEEN-BY-MAKENSIS PROGRAM-DIR-AS-SEEN-BY-MAKENSIS
 #include <windows.h>
 
@@ -77,6 +78,17 @@ bool ExtractPackageFiles(const std::string& Package, const std::string& Folder) 
     std::ofstream(Folder + "\\" + std::string(file.Name), std::ios::binary).write(bytes.data(), file.Size);
   }
   return true;
+}
+
+// The script's lines in the order the program registers them, one a line: "index TAB unit TAB
+// line", the index being the one the journal names the line by.
+std::string ScriptLinesText() {
+  std::string text;
+  std::size_t index = 0;
+  for (const app::TComponentUnit* unit : app::SuiteComponents())
+    for (std::string_view line : unit->Lines)
+      text += std::to_string(index++) + "\t" + std::string(unit->Name) + "\t" + std::string(line) + "\n";
+  return text;
 }
 
 }  // namespace
@@ -166,6 +178,7 @@ int main(int argc, char** argv) {
                   WriteText(out + "\\suite.nsi", bench::NsisScript(install, uninstall, sources, before)) &&
                   WriteText(out + "\\license.txt", "The stand-in suite's licence: for the benchmark only.\r\n") &&
                   WriteText(out + "\\facts.txt", factsText) &&
+                  WriteText(out + "\\lines.txt", ScriptLinesText()) &&
                   ExtractPackageFiles(programDir + "\\" + kDataFile, out + "\\files");
   if (!ok) {
     std::fprintf(stderr, "suite_plan: could not write into %s\n", out.c_str());

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -44,9 +45,13 @@ bool WriteBufferToFile(const TLineContext& Line, std::span<const std::byte> Data
 // Positive to replace Dest by NewFile, negative to keep Dest, 0 to fail the copy: a newer
 // installed version is replaced only when the user says so.
 int ConfirmOverwrite(const TLineContext& Line, const std::string& NewFile, const std::string& Dest);
-// Adds Delta to the shared-file counter of Path and returns the new count; forced, installing
-// sets it to 1 and uninstalling to 0. A file nobody counted is not uncounted (-1).
-int UpdateSharedDllCount(const TLineContext& Line, const std::string& Path, int Delta);
+// The shared-file counter of Path; none when it is missing (or holds no count).
+std::optional<int> SharedDllCount(const std::string& Path);
+// Adds Delta to the shared-file counter of Path, Stored as SharedDllCount read it, and returns
+// the new count; forced, installing sets it to 1 and uninstalling to 0. A file nobody counted
+// is not uncounted (-1).
+int UpdateSharedDllCount(const TLineContext& Line, const std::string& Path, std::optional<int> Stored,
+                         int Delta);
 // Deletes Path, or moves it aside into the temporary folder and deletes it at the restart;
 // fires OnAfterDelete. NativeSystemFolder: Path lies in the 64-bit system folder.
 bool RemoveFile(const TLineContext& Line, const std::string& Path, bool NativeSystemFolder = false);

@@ -23,18 +23,20 @@ namespace {
 // interruption between its count and its journal value.
 void CountInstalledDll(const TLineContext& Line, const std::string& Dest) {
   Line.Notes().NoteKeys(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kSharedDllsKey);
+  const std::optional<int> stored = SharedDllCount(Dest);
   if (Line.Force) {
-    UpdateSharedDllCount(Line, Dest, +1);  // sets the count to 1: the same however often it runs
+    UpdateSharedDllCount(Line, Dest, stored, +1);  // sets the count to 1: the same however often it runs
     return;
   }
   // The count and the line's journal value are two registry writes, and a run may end between
   // them. A note of the count before the change, kept in the journal beside the line, tells the
   // line that runs again after such an interruption that it has counted already.
   const TJournal journal(journal::RegistryStore(), Line.JournalKey(smInstalling));
-  const int current = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Dest, 0);
-  if (const std::optional<int> before = journal.CountNote(Line.CmdID); before && current == *before + 1) return;
+  const int current = stored.value_or(0);
+  if (const std::optional<int> before = journal.CountNote(Line.CmdID); before && current == *before + 1)
+    return;
   journal.NoteCount(Line.CmdID, current);
-  UpdateSharedDllCount(Line, Dest, +1);
+  UpdateSharedDllCount(Line, Dest, stored, +1);
 }
 
 // Takes one from the count of a shared file being removed and gives the count left; in an
@@ -47,15 +49,15 @@ int UncountRemovedDll(const TLineContext& Line, const std::string& Dest) {
   // it has counted already. Forced counts are the same however often they run, and a rollback
   // of an installation records nothing of the kind.
   const std::string key = Line.JournalKey(smUninstalling);
+  const std::optional<int> stored = SharedDllCount(Dest);
   if (Line.Force || Line.Mode != smUninstalling || Line.LineKey != key)
-    return UpdateSharedDllCount(Line, Dest, -1);
+    return UpdateSharedDllCount(Line, Dest, stored, -1);
   const TJournal journal(journal::RegistryStore(), key);
-  const int current =
-      foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Dest, 0);  // 0 also when gone
+  const int current = stored.value_or(0);  // 0 also when gone
   const std::optional<int> before = journal.CountNote(Line.CmdID);
   if (before && *before > 0 && current == *before - 1) return current;
   journal.NoteCount(Line.CmdID, current);
-  return UpdateSharedDllCount(Line, Dest, -1);
+  return UpdateSharedDllCount(Line, Dest, stored, -1);
 }
 
 void UninstallCopy(const TLineContext& Line, int File, const std::string& Dest, bool Native) {
@@ -151,14 +153,15 @@ int ConfirmOverwrite(const TLineContext& Line, const std::string& NewFile, const
   return 0;
 }
 
-int UpdateSharedDllCount(const TLineContext& Line, const std::string& Path, int Delta) {
-  // Two defaults tell a missing counter from a stored one.
-  const int stored = foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Path, 0);
-  const bool missing =
-      stored == 0 && foundation::ReadRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Path, 1) == 1;
+std::optional<int> SharedDllCount(const std::string& Path) {
+  return foundation::FindRegInteger(HKEY_LOCAL_MACHINE, kSharedDllsKey, Path);
+}
+
+int UpdateSharedDllCount(const TLineContext& Line, const std::string& Path, std::optional<int> Stored,
+                         int Delta) {
   // Removing a file nobody counted would give -1: keep the file and write nothing.
-  if (missing && Delta < 0 && !Line.Force) return -1;
-  int count = stored + Delta;
+  if (!Stored && Delta < 0 && !Line.Force) return -1;
+  int count = Stored.value_or(0) + Delta;
   if (Line.Force && Line.Mode == smInstalling) count = 1;
   if (Line.Force && Line.Mode == smUninstalling) count = 0;
   if (count != 0)
