@@ -279,8 +279,9 @@ class TPlanBuilder {
       if (Installing() && !vista) return;
       TPlanOp& op = Add(TOpKind::ShellRun, facts_.SystemDir + "\\regsvr32.exe");
       op.Args = "\"" + installDir + "\\CompPtc.dll\" /s" + (Installing() ? "" : " /u");
-      // The unregistration must be done before the script deletes the library.
-      op.Wait = Installing() ? 0 : 30;
+      // Waited for in both directions, as the status hook does: the unregistration must be done
+      // before the script deletes the library, the registration before its line is journaled.
+      op.Wait = 30;
     } else if (status == kVovSysStatus) {
       const std::string target = installDir + "\\CustomRes.dll";
       if (Installing())
