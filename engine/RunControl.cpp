@@ -8,6 +8,7 @@
 #include "engine/EngineTexts.h"
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
+#include "engine/SystemNoteActions.h"
 #include "foundation/DebugLib.h"
 #include "foundation/FileLib.h"
 #include "foundation/Handle.h"
@@ -130,7 +131,7 @@ bool TSetup::CheckInstalledVersion() {
   }
   // An install of this version that was interrupted resumes even though it has already written
   // the installed version.
-  if (journal::KeyExists(JournalKeyOf(smInstalling))) return true;
+  if (journal::RegistryStore().KeyExists(JournalKeyOf(smInstalling))) return true;
   ResultCode = rcVersionInstalled;
   ShowStartupText(mkError, c == 0 ? IDS_UNINSTALL_OLD_FIRST : IDS_LATEST_INSTALLED);
   return false;
@@ -199,27 +200,35 @@ void TSetup::SetMode(int Mode) {
   if (run_.Running()) return;
   const std::string newKey = JournalKeyOf(Mode);
   if (oldKey.empty() || newKey.empty()) return;
-  if (journal::KeyExists(oldKey) && !journal::KeyExists(newKey)) journal::MoveKey(oldKey, newKey);
+  TJournalStore& store = journal::RegistryStore();
+  if (store.KeyExists(oldKey) && !store.KeyExists(newKey)) store.MoveKey(oldKey, newKey);
 }
 
 std::string TSetup::LineJournalKey() const { return run_.Running() ? run_.JournalKey() : SetupLogPath(); }
 
 TRunNotes TSetup::LineNotes(const std::string& Line) {
   const std::string name = Line.empty() ? JournalValueName(CmdID()) : Line;
-  return TRunNotes(LineJournalKey(), CreatedKeyPath(productName_, productVersion_), name,
-                   LineScope(productVersion_, name),
+  return TRunNotes({journal::RegistryStore(), SystemNoteActions(), LineJournalKey(),
+                    CreatedKeyPath(productName_, productVersion_)},
+                   name, LineScope(productVersion_, name),
                    [this](const std::string& note, const std::string& text) { LogIgnoredNote(note, text); });
 }
 
 bool TSetup::ExecuteLine() {
-  TRunNotes notes = LineNotes();
+  // The line's notes are read once, here, and every step of the line shares them.
+  struct TForget {
+    std::vector<std::string>& list;
+    std::shared_ptr<TRunNotes>& notes;
+    ~TForget() {
+      list.clear();
+      notes.reset();
+    }
+  } forget{neverReplaced_, lineNotes_};
+  lineNotes_ = std::make_shared<TRunNotes>(LineNotes());
+  TRunNotes& notes = *lineNotes_;
   bool restartNeeded = false;
   neverReplaced_ = notes.TakeBack(restartNeeded);
   if (restartNeeded) SetReboot(true);
-  struct TForget {
-    std::vector<std::string>& list;
-    ~TForget() { list.clear(); }
-  } forget{neverReplaced_};
   if (ExecuteAction(Package().Action(static_cast<std::size_t>(CmdID()))).Ended) return false;
   if (setupMode_ == smUninstalling) notes.RemoveCreated();
   return true;

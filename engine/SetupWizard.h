@@ -463,6 +463,8 @@ class TSetup : public classlib::TWinControl {
   bool finishSignalled_ = false;
   // The destinations that the line being executed never replaced (see TRunNotes::TakeBack).
   std::vector<std::string> neverReplaced_;
+  // The notes of the line being executed, shared by its steps (LineContext).
+  std::shared_ptr<TRunNotes> lineNotes_;
 };
 
 }  // namespace engine

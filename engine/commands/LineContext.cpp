@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/Journal.h"
+#include "engine/SystemNoteActions.h"
 #include "engine/commands/Commands.h"
 
 namespace engine {
@@ -10,6 +12,14 @@ namespace engine {
 TStepResult TLineContext::Fail(int Code) const {
   if (ReportFailure) ReportFailure(Code, Line);
   return {Code, Line, !Force};
+}
+
+TRunNotes& TLineContext::Notes() const {
+  if (!notes_)
+    notes_ = std::make_shared<TRunNotes>(
+        TNotePlace{journal::RegistryStore(), SystemNoteActions(), LineKey, CreatedKeyPath(Product, Version)},
+        JournalValueName(CmdID), Scope, OnIgnoredNote);
+  return *notes_;
 }
 
 bool TLineContext::NeverReplacedDest(const std::string& Dest) const {
