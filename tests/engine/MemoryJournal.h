@@ -3,6 +3,7 @@
 // folders, registry keys, files in use and the restart's list of operations.
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -145,10 +146,12 @@ class TMemoryMachine final : public TNoteActions {
  public:
   bool Exists(const std::string& Path) override { return files.count(Path) > 0 || folders.count(Path) > 0; }
   bool DeleteFileNow(const std::string& Path) override {
+    Acting("delete " + Path);
     if (inUse.count(Path)) return false;
     return files.erase(Path) > 0;
   }
   bool MoveFileOrDelay(const std::string& NewName, const std::string& ExistingName, bool& Delayed) override {
+    Acting("move " + ExistingName + "|" + NewName);
     Delayed = false;
     if (!files.count(ExistingName)) return false;
     if (inUse.count(NewName) || inUse.count(ExistingName)) {
@@ -161,6 +164,7 @@ class TMemoryMachine final : public TNoteActions {
     return true;
   }
   bool DeleteFileOrFolderEx(const std::string& Path, bool& Delayed) override {
+    Acting("delete " + Path + "|");
     Delayed = false;
     if (inUse.count(Path)) {
       restart.emplace_back(Path, "");
@@ -172,10 +176,13 @@ class TMemoryMachine final : public TNoteActions {
     return true;
   }
   bool DeleteAtRestart(const std::string& Path) override {
+    Acting("delete at restart " + Path + "|");
     restart.emplace_back(Path, "");
     return true;
   }
   bool CancelAtRestart(const std::string& Source, const std::string& Target) override {
+    Acting("cancel " + Source + "|" + Target);
+    if (fixed.count({Source, Target})) return false;
     for (std::size_t i = restart.size(); i-- > 0;)
       if (restart[i] == std::make_pair(Source, Target)) {
         restart.erase(restart.begin() + static_cast<std::ptrdiff_t>(i));
@@ -210,6 +217,15 @@ class TMemoryMachine final : public TNoteActions {
   std::set<std::string> keys;
   std::set<std::string> inUse;
   std::vector<std::pair<std::string, std::string>> restart;
+  // Operations of the restart's list that cannot be taken off it.
+  std::set<std::pair<std::string, std::string>> fixed;
+  // Told of every change the machine is about to make, before it makes it.
+  std::function<void(const std::string& Action)> OnAction;
+
+ private:
+  void Acting(const std::string& action) {
+    if (OnAction) OnAction(action);
+  }
 };
 
 }  // namespace engine
