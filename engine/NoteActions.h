@@ -16,7 +16,8 @@ class TNoteActions {
   virtual bool DeleteFileNow(const std::string& Path) = 0;
   // Moves ExistingName to NewName, or schedules the move for the restart (Delayed) when the
   // target is in use; false when neither could be done.
-  virtual bool MoveFileOrDelay(const std::string& NewName, const std::string& ExistingName, bool& Delayed) = 0;
+  virtual bool MoveFileOrDelay(const std::string& NewName, const std::string& ExistingName,
+                               bool& Delayed) = 0;
   // Deletes the file or empty folder Path, or schedules that for the restart (Delayed).
   virtual bool DeleteFileOrFolderEx(const std::string& Path, bool& Delayed) = 0;
   virtual bool DeleteAtRestart(const std::string& Path) = 0;

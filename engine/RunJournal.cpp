@@ -93,7 +93,8 @@ std::vector<std::string> TJournal::LineNotes(std::string_view Line, TLineNote Ki
   return store_.ReadList(key_, LineNoteName(Line, Kind));
 }
 
-bool TJournal::WriteLineNotes(std::string_view Line, TLineNote Kind, const std::vector<std::string>& Items) const {
+bool TJournal::WriteLineNotes(std::string_view Line, TLineNote Kind,
+                              const std::vector<std::string>& Items) const {
   return store_.WriteList(key_, LineNoteName(Line, Kind), Items);
 }
 
@@ -114,7 +115,8 @@ std::string Child(std::string_view Parent, std::string_view Name) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> ProductJournalKeys(TJournalStore& Store, std::string_view Product) {
+std::vector<std::pair<std::string, std::string>> ProductJournalKeys(TJournalStore& Store,
+                                                                    std::string_view Product) {
   std::vector<std::pair<std::string, std::string>> keys;
   if (Product.empty()) return keys;
   const std::string product = Child(kJournalRoot, Product);

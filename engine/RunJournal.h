@@ -47,7 +47,8 @@ class TJournalStore {
   // texts must not be empty.
   virtual std::vector<std::string> ReadList(std::string_view Key, std::string_view Name) = 0;
   // Writes the list, creating Key when missing; an empty list deletes the value.
-  virtual bool WriteList(std::string_view Key, std::string_view Name, const std::vector<std::string>& Items) = 0;
+  virtual bool WriteList(std::string_view Key, std::string_view Name,
+                         const std::vector<std::string>& Items) = 0;
   // The names of the values, or of the subkeys, of Key; empty when it is missing.
   virtual std::vector<std::string> ValueNames(std::string_view Key) = 0;
   virtual std::vector<std::string> SubkeyNames(std::string_view Key) = 0;
@@ -96,7 +97,8 @@ class TJournal {
 
 // The journal keys of Product's versions and modes ("<version>", key), without the keys of
 // created things.
-std::vector<std::pair<std::string, std::string>> ProductJournalKeys(TJournalStore& Store, std::string_view Product);
+std::vector<std::pair<std::string, std::string>> ProductJournalKeys(TJournalStore& Store,
+                                                                    std::string_view Product);
 // Deletes the journals of Product (every version and mode), except what a version's key of
 // created keys and folders holds (the uninstall needs it); then each key that is left empty:
 // the version, the product, the journal root and its parent.

@@ -44,7 +44,8 @@ class TMemoryStore final : public TJournalStore {
     const auto i = lists.find({std::string(Key), std::string(Name)});
     return i == lists.end() ? std::vector<std::string>{} : i->second;
   }
-  bool WriteList(std::string_view Key, std::string_view Name, const std::vector<std::string>& Items) override {
+  bool WriteList(std::string_view Key, std::string_view Name,
+                 const std::vector<std::string>& Items) override {
     ++calls["WriteList"];
     const std::pair<std::string, std::string> at{std::string(Key), std::string(Name)};
     values.erase(at);
@@ -106,10 +107,11 @@ class TMemoryStore final : public TJournalStore {
   }
   void DeleteIfEmpty(std::string_view Key) override {
     ++calls["DeleteIfEmpty"];
-    const bool empty = std::none_of(keys.begin(), keys.end(),
-                                    [&](const std::string& key) { return key != Key && Below(key, Key); }) &&
-                       std::none_of(values.begin(), values.end(), [&](const auto& e) { return e.first.first == Key; }) &&
-                       std::none_of(lists.begin(), lists.end(), [&](const auto& e) { return e.first.first == Key; });
+    const bool empty =
+        std::none_of(keys.begin(), keys.end(),
+                     [&](const std::string& key) { return key != Key && Below(key, Key); }) &&
+        std::none_of(values.begin(), values.end(), [&](const auto& e) { return e.first.first == Key; }) &&
+        std::none_of(lists.begin(), lists.end(), [&](const auto& e) { return e.first.first == Key; });
     if (empty) keys.erase(std::string(Key));
   }
 

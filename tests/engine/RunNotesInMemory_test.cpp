@@ -36,8 +36,9 @@ struct RunNotesInMemory : ::testing::Test {
     return scope;
   }
   TRunNotes Notes(TNoteScope Scope = CopyScope()) {
-    return TRunNotes({store, machine, kJournalKey, kCreatedKey}, "000003", std::move(Scope),
-                     [this](const std::string& note, const std::string& text) { ignored.emplace_back(note, text); });
+    return TRunNotes(
+        {store, machine, kJournalKey, kCreatedKey}, "000003", std::move(Scope),
+        [this](const std::string& note, const std::string& text) { ignored.emplace_back(note, text); });
   }
   TList Journal(const char* Name) { return store.lists[{kJournalKey, Name}]; }
   TList Created(const char* Name) { return store.lists[{kCreatedKey, Name}]; }
@@ -91,6 +92,7 @@ TEST_F(RunNotesInMemory, TakingALineBackUndoesWhatItLeftOutOfPlace) {
   };
   const std::string move = std::string(kWriting) + "|" + kDest;
   const std::string deleteAside = std::string(kMovedAside) + "|";
+  // clang-format off
   const Case cases[] = {
       {"a file being written is deleted", {{kWriting, "new"}}, {kWriting}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false},
       {"a noted file that never appeared is forgotten", {}, {kWriting}, {}, {}, {}, {}, {}, {}, {}, {}, {}, false},
