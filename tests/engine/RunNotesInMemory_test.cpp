@@ -111,6 +111,7 @@ TEST_F(RunNotesInMemory, TakingALineBackUndoesWhatItLeftOutOfPlace) {
       {"a kept file was never replaced, and is asked for anew", {}, {}, {}, {kDest}, {}, {},
        {}, {}, {}, {kDest}, {}, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     store = {};
@@ -211,14 +212,15 @@ TEST_F(RunNotesInMemory, EveryStepFindsItsNoteInTheJournal) {
   EXPECT_EQ(seen, (TList{
                       "move " + move + " with " + move + " " + kWriting,
                       "delete " + std::string(kDest) + "| with " + move + " " + kDest + "| " + kWriting,
-                      "delete at restart " + std::string(kMovedAside) + "| with " + move + " " + kDest + "| " +
-                          kMovedAside + "| " + kWriting,
+                      "delete at restart " + std::string(kMovedAside) + "| with " + move + " " + kDest +
+                          "| " + kMovedAside + "| " + kWriting,
                   }));
   // A step that did not need the restart forgets its note.
   machine.inUse.clear();
   ASSERT_TRUE(notes.DeleteFileOrFolderEx(kDest, delayed));
   EXPECT_FALSE(delayed);
-  EXPECT_EQ(Journal("000003-deferred"), (TList{move, std::string(kDest) + "|", std::string(kMovedAside) + "|"}));
+  EXPECT_EQ(Journal("000003-deferred"),
+            (TList{move, std::string(kDest) + "|", std::string(kMovedAside) + "|"}));
 }
 
 // A line reads each of its lists once, however many steps it takes; every change is written.
@@ -250,7 +252,8 @@ TEST_F(RunNotesInMemory, ALineReadsEachListOnce) {
 // the line owns and no restart waits for are deleted, then the journals; the record of what the
 // lines created stays for the uninstall, and another product's journal stays whole.
 TEST_F(RunNotesInMemory, TheEndOfTheJournalsDeletesStrayFilesAndKeepsTheCreatedRecord) {
-  const std::string waiting = "C:\\T\\a.txt~fedcba9876543210", other = "SOFTWARE\\VEMK\\Installer\\Q\\1.0\\Installing";
+  const std::string waiting = "C:\\T\\a.txt~fedcba9876543210",
+                    other = "SOFTWARE\\VEMK\\Installer\\Q\\1.0\\Installing";
   const std::string olderKey = "SOFTWARE\\VEMK\\Installer\\P\\0.9\\Repairing";
   machine.files = {{kWriting, "stray"}, {waiting, "waits"}, {"C:\\victim.txt", "victim"}};
   store.WriteList(kJournalKey, "000003-temp", {kWriting, waiting});
@@ -274,14 +277,15 @@ TEST_F(RunNotesInMemory, TheEndOfTheJournalsDeletesStrayFilesAndKeepsTheCreatedR
   EXPECT_EQ(ignored, (TPairs{{"000001-temp", "C:\\victim.txt"}}));
   EXPECT_EQ(store.lists, createdAndOther);
   EXPECT_EQ(store.values, (TMemoryStore::TValues{{{other, "000000"}, "STS:x"}}));
-  EXPECT_EQ(store.keys, (std::set<std::string>{"SOFTWARE", "SOFTWARE\\VEMK", "SOFTWARE\\VEMK\\Installer",
-                                               "SOFTWARE\\VEMK\\Installer\\P", "SOFTWARE\\VEMK\\Installer\\P\\1.0",
-                                               kCreatedKey, "SOFTWARE\\VEMK\\Installer\\Q",
-                                               "SOFTWARE\\VEMK\\Installer\\Q\\1.0", other}));
+  EXPECT_EQ(store.keys, (std::set<std::string>{
+                            "SOFTWARE", "SOFTWARE\\VEMK", "SOFTWARE\\VEMK\\Installer",
+                            "SOFTWARE\\VEMK\\Installer\\P", "SOFTWARE\\VEMK\\Installer\\P\\1.0", kCreatedKey,
+                            "SOFTWARE\\VEMK\\Installer\\Q", "SOFTWARE\\VEMK\\Installer\\Q\\1.0", other}));
   // Once the record is gone too, so are the keys that held it.
   store.WriteList(kCreatedKey, "000003-folders", {});
   store.Erase(other, "000000");
-  EndProductJournals(store, machine, "P", [](std::string_view, const std::string&) { return TNoteScope{}; }, {});
+  EndProductJournals(store, machine, "P", [](std::string_view, const std::string&) { return TNoteScope{}; },
+                     {});
   DeleteProductJournals(store, "Q");
   EXPECT_EQ(store.keys, (std::set<std::string>{"SOFTWARE"}));
 }
