@@ -217,17 +217,13 @@ TRunNotes TSetup::LineNotes(const std::string& Line) {
 bool TSetup::ExecuteLine() {
   // The line's notes are read once, here, and every step of the line shares them.
   struct TForget {
-    std::vector<std::string>& list;
     std::shared_ptr<TRunNotes>& notes;
-    ~TForget() {
-      list.clear();
-      notes.reset();
-    }
-  } forget{neverReplaced_, lineNotes_};
+    ~TForget() { notes.reset(); }
+  } forget{lineNotes_};
   lineNotes_ = std::make_shared<TRunNotes>(LineNotes());
   TRunNotes& notes = *lineNotes_;
   bool restartNeeded = false;
-  neverReplaced_ = notes.TakeBack(restartNeeded);
+  notes.TakeBack(restartNeeded);
   if (restartNeeded) SetReboot(true);
   if (ExecuteAction(Package().Action(static_cast<std::size_t>(CmdID()))).Ended) return false;
   if (setupMode_ == smUninstalling) notes.RemoveCreated();

@@ -274,6 +274,11 @@ bool TRunNotes::DeleteAtRestart(const std::string& Path) {
 }
 
 std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
+  neverReplaced_ = TakeBackNotes(RestartNeeded);
+  return neverReplaced_;
+}
+
+std::vector<std::string> TRunNotes::TakeBackNotes(bool& RestartNeeded) {
   RestartNeeded = false;
   const std::vector<std::string> temps = ReadOwned(TLineNote::Temporary);
   const std::vector<std::string> deferred = ReadOwned(TLineNote::Deferred);

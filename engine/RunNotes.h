@@ -99,6 +99,8 @@ class TRunNotes final : public TOwnershipNotes {
   // restart, were cut before their move, or kept the file that was there: the line never
   // replaced them.
   std::vector<std::string> TakeBack(bool& RestartNeeded);
+  // What the last TakeBack returned: the destinations the line never replaced.
+  const std::vector<std::string>& NeverReplaced() const { return neverReplaced_; }
   // Removes the keys and folders the line created that are empty now, deepest first, and
   // forgets them. Nothing that existed before the line ran is among them.
   void RemoveCreated();
@@ -112,6 +114,7 @@ class TRunNotes final : public TOwnershipNotes {
     return Kind == TLineNote::Keys || Kind == TLineNote::Folders ? created_ : journal_;
   }
   void AddCreated(TLineNote Kind, const std::vector<std::string>& Items);
+  std::vector<std::string> TakeBackNotes(bool& RestartNeeded);
   // The list Kind of the line's notes, without the items the scope does not own.
   std::vector<std::string> ReadOwned(TLineNote Kind);
 
@@ -122,6 +125,7 @@ class TRunNotes final : public TOwnershipNotes {
   TNoteScope scope_;
   TIgnoredNote onIgnored_;
   std::array<std::optional<std::vector<std::string>>, 6> lists_;
+  std::vector<std::string> neverReplaced_;
 };
 
 // The scope of the line named Line ("000003", "999999") in the journal of Version, where Version

@@ -461,9 +461,8 @@ class TSetup : public classlib::TWinControl {
   std::string nameSuffix_;
   // Set by SignalFinish; the silent wait ends only on it.
   bool finishSignalled_ = false;
-  // The destinations that the line being executed never replaced (see TRunNotes::TakeBack).
-  std::vector<std::string> neverReplaced_;
-  // The notes of the line being executed, shared by its steps (LineContext).
+  // The notes of the line being executed, shared by its steps (LineContext), with the
+  // destinations the line never replaced (TRunNotes::NeverReplaced).
   std::shared_ptr<TRunNotes> lineNotes_;
 };
 

@@ -23,7 +23,10 @@ TRunNotes& TLineContext::Notes() const {
 }
 
 bool TLineContext::NeverReplacedDest(const std::string& Dest) const {
-  return std::any_of(NeverReplaced.begin(), NeverReplaced.end(),
+  // Only the notes of the line being executed have taken it back.
+  if (!notes_) return false;
+  const std::vector<std::string>& never = notes_->NeverReplaced();
+  return std::any_of(never.begin(), never.end(),
                      [&](const std::string& d) { return lstrcmpiA(d.c_str(), Dest.c_str()) == 0; });
 }
 

@@ -61,8 +61,6 @@ class TLineContext {
   // note that is ignored (see TRunNotes).
   TNoteScope Scope;
   TIgnoredNote OnIgnoredNote;
-  // The destinations the line being undone never replaced (see TRunNotes::TakeBack).
-  std::vector<std::string> NeverReplaced;
   TCommandEvents Events;
 
   // --- The engine's services (each may be unset) ---
