@@ -154,10 +154,7 @@ bool TSetup::InstallForward() {
   if (!copied && autoRoolback_) {
     run_.RollbackAll(ScriptLines());
     TRunNotes notes = LineNotes(std::string(kProgramCopiesLine));
-    bool restartNeeded = false;
-    notes.TakeBack(restartNeeded);
-    if (restartNeeded) SetReboot(true);
-    notes.RemoveCreated();
+    lines_.Undo(notes);
   }
   return copied;
 }

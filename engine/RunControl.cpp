@@ -1,6 +1,6 @@
 // Run control of TSetup: the start of a run with its checks, mode changes with the journal, the
-// end of a silent run, and each line of the script run with what it owns (TRunNotes). The
-// script run itself is TScriptRun.
+// end of a silent run, and the notes of a line (TRunNotes). The script run itself is TScriptRun,
+// what each of its lines owns TLineRun.
 #include <windows.h>
 
 #include "classlib/Application.h"
@@ -212,33 +212,6 @@ TRunNotes TSetup::LineNotes(const std::string& Line) {
                     CreatedKeyPath(productName_, productVersion_)},
                    name, LineScope(productVersion_, name),
                    [this](const std::string& note, const std::string& text) { LogIgnoredNote(note, text); });
-}
-
-bool TSetup::ExecuteLine() {
-  // The line's notes are read once, here, and every step of the line shares them.
-  struct TForget {
-    std::shared_ptr<TRunNotes>& notes;
-    ~TForget() { notes.reset(); }
-  } forget{lineNotes_};
-  lineNotes_ = std::make_shared<TRunNotes>(LineNotes());
-  TRunNotes& notes = *lineNotes_;
-  bool restartNeeded = false;
-  notes.TakeBack(restartNeeded);
-  if (restartNeeded) SetReboot(true);
-  if (ExecuteAction(Package().Action(static_cast<std::size_t>(CmdID()))).Ended) return false;
-  if (setupMode_ == smUninstalling) notes.RemoveCreated();
-  return true;
-}
-
-void TSetup::RollbackBegins(bool LineFailed) {
-  // What the run left to the restart is taken back line by line as the rollback undoes them.
-  SetReboot(false);
-  if (!LineFailed) return;
-  TRunNotes notes = LineNotes();
-  bool restartNeeded = false;
-  notes.TakeBack(restartNeeded);
-  if (restartNeeded) SetReboot(true);
-  notes.RemoveCreated();
 }
 
 }  // namespace engine

@@ -92,7 +92,7 @@ TLineContext TSetup::LineContext(int Command, TCommandAction Action) {
   line.LineKey = LineJournalKey();
   line.Scope = LineScope(productVersion_, JournalValueName(CmdID()));
   line.OnIgnoredNote = [this](const std::string& Note, const std::string& Text) { LogIgnoredNote(Note, Text); };
-  if (lineNotes_) line.ShareNotes(lineNotes_);
+  if (lines_.Current()) line.ShareNotes(lines_.Current());
   line.Events = {this, &OnAfterDelete, &OnAfterCopy, &OnBeforeCopy, &OnAfterRun, &OnBeforeRun, &OnGetStatus};
   line.ReportFailure = [this](int Code, const std::string& Text) { ReportFailure(Code, Text); };
   line.ShowCode = [this](int Code) { return std::exchange(ResultCode, Code); };

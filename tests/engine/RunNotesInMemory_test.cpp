@@ -1,8 +1,8 @@
 // The run notes against a journal and a machine kept in memory: which notes a line's scope
 // honours, what taking a line back does with its temporary files, its operations left to the
 // restart and its kept files, the removal of what a line created, the kept file that a rerun
-// overwrites, that every note is in the journal before the step it guards, and that a line reads
-// each of its lists once.
+// overwrites, that every note is in the journal before the step it guards, that a line reads
+// each of its lists once, and the line run that takes a line back before it runs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MemoryJournal.h"
+#include "engine/LineRun.h"
 #include "engine/RunNotes.h"
 
 namespace engine {
@@ -288,6 +289,68 @@ TEST_F(RunNotesInMemory, TheEndOfTheJournalsDeletesStrayFilesAndKeepsTheCreatedR
                      {});
   DeleteProductJournals(store, "Q");
   EXPECT_EQ(store.keys, (std::set<std::string>{"SOFTWARE"}));
+}
+
+// A line run: the earlier attempt's files go before the step runs, the step works on the notes
+// the take-back read (the journal is read no more), and the notes are the line's only while it
+// runs. Undone, the line then removes what it created; a failing step removes nothing.
+TEST_F(RunNotesInMemory, ALineRunTakesTheLineBackBeforeItsStep) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failing step" : "step");
+    store = {};
+    machine = {};
+    machine.files = {{kWriting, "left by a cut"}};
+    machine.MakeFolders("C:\\App");
+    store.WriteList(kJournalKey, "000003-temp", {kWriting});
+    store.WriteList(kCreatedKey, "000003-folders", {"C:\\App"});
+    std::vector<bool> reboots;
+    TLineRun* running = nullptr;
+    TLineRun lines({[this] { return Notes(); },
+                    [&] {
+                      EXPECT_FALSE(machine.files.count(kWriting)) << "the cut's file is still there";
+                      const int reads = store.calls["ReadList"];
+                      running->Current()->NoteTemporary(kWriting);
+                      EXPECT_EQ(store.calls["ReadList"], reads);
+                      EXPECT_EQ(Journal("000003-temp"), TList{kWriting});
+                      return !fails;
+                    },
+                    [] { return true; }, [&](bool reboot) { reboots.push_back(reboot); }});
+    running = &lines;
+    EXPECT_EQ(lines.ExecuteLine(), !fails);
+    EXPECT_EQ(lines.Current(), nullptr);
+    EXPECT_EQ(machine.folders.count("C:\\App"), fails ? 1u : 0u);
+    EXPECT_TRUE(reboots.empty());
+  }
+}
+
+// A rollback clears the run's request for a restart; begun by a failing line, it takes that line
+// back and removes what it created, and asks for the restart again only for an operation that
+// stays.
+TEST_F(RunNotesInMemory, ARollbackTakesBackTheLineThatFailed) {
+  const std::string move = std::string(kWriting) + "|" + kDest;
+  for (const bool lineFailed : {false, true}) {
+    SCOPED_TRACE(lineFailed ? "a failing line" : "a requested rollback");
+    store = {};
+    machine = {};
+    machine.files = {{kWriting, "new"}};
+    machine.restart = {{kWriting, kDest}};
+    machine.fixed = {{kWriting, kDest}};
+    machine.MakeFolders("C:\\App");
+    store.WriteList(kJournalKey, "000003-temp", {kWriting});
+    store.WriteList(kJournalKey, "000003-deferred", {move});
+    store.WriteList(kCreatedKey, "000003-folders", {"C:\\App"});
+    const TMemoryStore::TLists before = store.lists;
+    std::vector<bool> reboots;
+    TLineRun lines({[this] { return Notes(); }, [] { return true; }, [] { return false; },
+                    [&](bool reboot) { reboots.push_back(reboot); }});
+    lines.RollbackBegins(lineFailed);
+    EXPECT_EQ(reboots, lineFailed ? (std::vector<bool>{false, true}) : std::vector<bool>{false});
+    EXPECT_EQ(machine.folders.count("C:\\App"), lineFailed ? 0u : 1u);
+    EXPECT_EQ(machine.files.count(kWriting), 1u) << "the file that waits for the restart stays";
+    const TMemoryStore::TLists after = {{{kJournalKey, "000003-temp"}, {kWriting}},
+                                        {{kJournalKey, "000003-deferred"}, {move}}};
+    EXPECT_EQ(store.lists, lineFailed ? after : before);
+  }
 }
 
 }  // namespace
