@@ -124,7 +124,9 @@ class TRunNotes final : public TOwnershipNotes {
   std::string line_;
   TNoteScope scope_;
   TIgnoredNote onIgnored_;
-  std::array<std::optional<std::vector<std::string>>, 6> lists_;
+  // The lists read so far, by TLineNote.
+  static constexpr std::size_t kKinds = static_cast<std::size_t>(TLineNote::Folders) + 1;
+  std::array<std::optional<std::vector<std::string>>, kKinds> lists_;
   std::vector<std::string> neverReplaced_;
 };
 

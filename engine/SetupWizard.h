@@ -19,8 +19,8 @@
 
 #include "classlib/Control.h"
 #include "classlib/Graphics.h"
-#include "engine/Package.h"
 #include "engine/LineRun.h"
+#include "engine/Package.h"
 #include "engine/ResultCodes.h"
 #include "engine/RunNotes.h"
 #include "engine/ScriptRun.h"
