@@ -176,10 +176,7 @@ bool TInstallRun::InstallForward() {
   if (!copied && setup.Settings.AutoRoolback) {
     setup.run_.RollbackAll(setup.ScriptLines());
     TRunNotes notes = setup.LineNotes(std::string(kProgramCopiesLine));
-    bool restartNeeded = false;
-    notes.TakeBack(restartNeeded);
-    if (restartNeeded) setup.SetReboot(true);
-    notes.RemoveCreated();
+    setup.lines_.Undo(notes);
   }
   return copied;
 }

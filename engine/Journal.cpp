@@ -275,15 +275,16 @@ std::vector<std::string> Names(std::string_view KeyPath, Enumerate enumerate) {
   return names;
 }
 
-std::string Child(std::string_view Parent, std::string_view Name) {
-  std::string path(Parent);
-  path.append(1, '\\').append(Name);
-  return path;
-}
-
 // Deletes KeyPath when it holds no value and no subkey.
 void DeleteWhenEmpty(std::string_view KeyPath) {
-  if (HasNoEntries(KeyPath)) RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(KeyPath).c_str());
+  if (!HasNoEntries(KeyPath)) return;
+  OpenKeys().Forget(KeyPath);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, std::string(KeyPath).c_str());
+}
+
+bool DeleteTree(std::string_view KeyPath) {
+  OpenKeys().Forget(KeyPath);
+  return foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, KeyPath);
 }
 
 }  // namespace
@@ -300,24 +301,7 @@ std::vector<std::string> SubkeyNames(std::string_view KeyPath) {
   });
 }
 
-void DeleteProductJournals(std::string_view Product) {
-  if (Product.empty()) return;  // never the whole root through an empty name
-  const std::string product = Child(kJournalRoot, Product);
-  OpenKeys().Forget(product);
-  for (const std::string& version : SubkeyNames(product)) {
-    const std::string versionKey = Child(product, version);
-    for (const std::string& mode : SubkeyNames(versionKey)) {
-      if (mode == kCreatedKeyName)
-        DeleteWhenEmpty(Child(versionKey, mode));
-      else
-        foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, Child(versionKey, mode));
-    }
-    DeleteWhenEmpty(versionKey);
-  }
-  DeleteWhenEmpty(product);
-  DeleteWhenEmpty(kJournalRoot);
-  DeleteWhenEmpty(kJournalRootParent);
-}
+void DeleteProductJournals(std::string_view Product) { engine::DeleteProductJournals(RegistryStore(), Product); }
 
 TJournalStore& RegistryStore() {
   class TRegistryStore final : public TJournalStore {
@@ -329,6 +313,18 @@ TJournalStore& RegistryStore() {
       return journal::Write(Key, Name, Value);
     }
     bool Erase(std::string_view Key, std::string_view Name) override { return journal::Erase(Key, Name); }
+    std::vector<std::string> ReadList(std::string_view Key, std::string_view Name) override {
+      return journal::ReadList(Key, Name);
+    }
+    bool WriteList(std::string_view Key, std::string_view Name, const std::vector<std::string>& Items) override {
+      return journal::WriteList(Key, Name, Items);
+    }
+    std::vector<std::string> ValueNames(std::string_view Key) override { return journal::ValueNames(Key); }
+    std::vector<std::string> SubkeyNames(std::string_view Key) override { return journal::SubkeyNames(Key); }
+    bool KeyExists(std::string_view Key) override { return journal::KeyExists(Key); }
+    bool MoveKey(std::string_view Key, std::string_view NewKey) override { return journal::MoveKey(Key, NewKey); }
+    bool DeleteTree(std::string_view Key) override { return journal::DeleteTree(Key); }
+    void DeleteIfEmpty(std::string_view Key) override { DeleteWhenEmpty(Key); }
   };
   static TRegistryStore store;
   return store;

@@ -11,7 +11,7 @@
 
 namespace engine::journal {
 
-// The journal keys in the registry as a TJournalStore (Read, Write and Erase below).
+// The journal keys in the registry as a TJournalStore (the functions below).
 TJournalStore& RegistryStore();
 
 // The value Name of Key; nullopt when the key or value is missing or cannot be read.
@@ -32,9 +32,7 @@ bool WriteList(std::string_view Key, std::string_view Name, const std::vector<st
 // The names of the values, or of the subkeys, of Key; empty when it is missing.
 std::vector<std::string> ValueNames(std::string_view Key);
 std::vector<std::string> SubkeyNames(std::string_view Key);
-// Deletes the journals of Product (every version and mode), except what a version's key of
-// created keys and folders holds (the uninstall needs it); then each key that is left empty:
-// the version, the product, the journal root and its parent.
+// engine::DeleteProductJournals over the registry.
 void DeleteProductJournals(std::string_view Product);
 
 }  // namespace engine::journal

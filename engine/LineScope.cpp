@@ -4,8 +4,10 @@
 
 #include <variant>
 
+#include "engine/Journal.h"
 #include "engine/RunNotes.h"
 #include "engine/SetupWizard.h"
+#include "engine/SystemNoteActions.h"
 #include "foundation/DebugLib.h"
 #include "foundation/StrLib.h"
 
@@ -76,7 +78,7 @@ void TSetup::LogIgnoredNote(const std::string& Note, const std::string& Text) {
 
 void TSetup::EndJournals() {
   EndProductJournals(
-      Settings.ProductName,
+      journal::RegistryStore(), SystemNoteActions(), Settings.ProductName,
       [this](std::string_view version, const std::string& line) { return LineScope(version, line); },
       [this](const std::string& note, const std::string& text) { LogIgnoredNote(note, text); });
 }

@@ -1,10 +1,11 @@
 // Run control of TSetup: the start of a run (its checks are TStartupChecks), mode changes with
-// the journal, the end of a silent run, and each line of the script run with what it owns
-// (TRunNotes). The script run itself is TScriptRun.
+// the journal, the end of a silent run, and the notes of a line (TRunNotes). The script run
+// itself is TScriptRun, what each of its lines owns TLineRun.
 #include <windows.h>
 
 #include "engine/Journal.h"
 #include "engine/SetupWizard.h"
+#include "engine/SystemNoteActions.h"
 #include "foundation/DebugLib.h"
 #include "foundation/Exception.h"
 #include "foundation/FileLib.h"
@@ -115,41 +116,18 @@ void TSetup::SetMode(int Mode) {
   if (run_.Running()) return;
   const std::string newKey = JournalKeyOf(Mode);
   if (oldKey.empty() || newKey.empty()) return;
-  if (journal::KeyExists(oldKey) && !journal::KeyExists(newKey)) journal::MoveKey(oldKey, newKey);
+  TJournalStore& store = journal::RegistryStore();
+  if (store.KeyExists(oldKey) && !store.KeyExists(newKey)) store.MoveKey(oldKey, newKey);
 }
 
 std::string TSetup::LineJournalKey() const { return run_.Running() ? run_.JournalKey() : SetupLogPath(); }
 
 TRunNotes TSetup::LineNotes(const std::string& Line) {
   const std::string name = Line.empty() ? JournalValueName(CmdID()) : Line;
-  return TRunNotes(LineJournalKey(), CreatedKeyPath(Settings.ProductName, productVersion_), name,
-                   LineScope(productVersion_, name),
+  return TRunNotes({journal::RegistryStore(), SystemNoteActions(), LineJournalKey(),
+                    CreatedKeyPath(Settings.ProductName, productVersion_)},
+                   name, LineScope(productVersion_, name),
                    [this](const std::string& note, const std::string& text) { LogIgnoredNote(note, text); });
-}
-
-bool TSetup::ExecuteLine() {
-  TRunNotes notes = LineNotes();
-  bool restartNeeded = false;
-  neverReplaced_ = notes.TakeBack(restartNeeded);
-  if (restartNeeded) SetReboot(true);
-  struct TForget {
-    std::vector<std::string>& list;
-    ~TForget() { list.clear(); }
-  } forget{neverReplaced_};
-  if (ExecuteAction(Package().Action(static_cast<std::size_t>(CmdID()))).Ended) return false;
-  if (setupMode_ == smUninstalling) notes.RemoveCreated();
-  return true;
-}
-
-void TSetup::RollbackBegins(bool LineFailed) {
-  // What the run left to the restart is taken back line by line as the rollback undoes them.
-  SetReboot(false);
-  if (!LineFailed) return;
-  TRunNotes notes = LineNotes();
-  bool restartNeeded = false;
-  notes.TakeBack(restartNeeded);
-  if (restartNeeded) SetReboot(true);
-  notes.RemoveCreated();
 }
 
 }  // namespace engine

@@ -89,4 +89,59 @@ bool TJournal::MarkPageDone(std::string_view Page) const { return store_.Write(k
 
 bool TJournal::ForgetPage(std::string_view Page) const { return store_.Erase(key_, Page); }
 
+std::vector<std::string> TJournal::LineNotes(std::string_view Line, TLineNote Kind) const {
+  return store_.ReadList(key_, LineNoteName(Line, Kind));
+}
+
+bool TJournal::WriteLineNotes(std::string_view Line, TLineNote Kind,
+                              const std::vector<std::string>& Items) const {
+  return store_.WriteList(key_, LineNoteName(Line, Kind), Items);
+}
+
+std::vector<std::string> TJournal::LinesWithTemporaries() const {
+  std::vector<std::string> lines;
+  for (const std::string& name : store_.ValueNames(key_))
+    if (std::optional<std::string> line = LineOfTemporaryNote(name)) lines.push_back(std::move(*line));
+  return lines;
+}
+
+namespace {
+
+std::string Child(std::string_view Parent, std::string_view Name) {
+  std::string path(Parent);
+  path.append(1, '\\').append(Name);
+  return path;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ProductJournalKeys(TJournalStore& Store,
+                                                                    std::string_view Product) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  if (Product.empty()) return keys;
+  const std::string product = Child(kJournalRoot, Product);
+  for (const std::string& version : Store.SubkeyNames(product))
+    for (const std::string& mode : Store.SubkeyNames(Child(product, version)))
+      if (mode != kCreatedKeyName) keys.emplace_back(version, Child(Child(product, version), mode));
+  return keys;
+}
+
+void DeleteProductJournals(TJournalStore& Store, std::string_view Product) {
+  if (Product.empty()) return;  // never the whole root through an empty name
+  const std::string product = Child(kJournalRoot, Product);
+  for (const std::string& version : Store.SubkeyNames(product)) {
+    const std::string versionKey = Child(product, version);
+    for (const std::string& mode : Store.SubkeyNames(versionKey)) {
+      if (mode == kCreatedKeyName)
+        Store.DeleteIfEmpty(Child(versionKey, mode));
+      else
+        Store.DeleteTree(Child(versionKey, mode));
+    }
+    Store.DeleteIfEmpty(versionKey);
+  }
+  Store.DeleteIfEmpty(product);
+  Store.DeleteIfEmpty(kJournalRoot);
+  Store.DeleteIfEmpty(kJournalRootParent);
+}
+
 }  // namespace engine

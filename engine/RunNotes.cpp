@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/Journal.h"
 #include "engine/ScriptText.h"
-#include "engine/commands/Commands.h"
-#include "foundation/FileLib.h"
-#include "foundation/RegLib.h"
 #include "foundation/StrLib.h"
 
 namespace engine {
@@ -17,7 +13,8 @@ namespace {
 // Between the source and the target of a deferred operation: no file name holds it.
 constexpr char kPairSeparator = '|';
 
-bool Same(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+// Paths and keys compare as the program writes them, without regard to the case of A to Z.
+bool Same(const std::string& a, const std::string& b) { return foundation::SameTextAscii(a, b); }
 
 bool Contains(const std::vector<std::string>& items, const std::string& item) {
   return std::any_of(items.begin(), items.end(), [&](const std::string& i) { return Same(i, item); });
@@ -38,8 +35,6 @@ void SortDeepestFirst(std::vector<std::string>& items) {
   std::stable_sort(items.begin(), items.end(),
                    [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
 }
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool IsDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -69,35 +64,33 @@ bool AtOrAbove(const std::string& item, const std::vector<std::string>& items) {
   });
 }
 
-// The list Name of Key, without the items Owns refuses: those are reported and forgotten.
-std::vector<std::string> ReadOwnedList(const std::string& key, const std::string& name,
-                                       const std::function<bool(const std::string&)>& owns,
-                                       const TIgnoredNote& onIgnored) {
-  std::vector<std::string> items = journal::ReadList(key, name);
+// Items without those Owns refuses: those are reported (as notes of the value Name) and taken
+// out. True when any was.
+bool DropRefused(std::vector<std::string>& items, const std::string& name,
+                 const std::function<bool(const std::string&)>& owns, const TIgnoredNote& onIgnored) {
   const auto refused = std::stable_partition(items.begin(), items.end(), owns);
-  if (refused == items.end()) return items;
+  if (refused == items.end()) return false;
   for (auto i = refused; i != items.end(); ++i)
     if (onIgnored) onIgnored(name, *i);
   items.erase(refused, items.end());
-  journal::WriteList(key, name, items);
-  return items;
+  return true;
 }
 
-// Deletes the files that the "-temp" notes of Key (a journal of Version) name, that the line owns
-// and that no deferred operation of their line waits for.
-void RemoveStrayTemporaries(const std::string& key, std::string_view version, const TScopeOfLine& scopeOf,
-                            const TIgnoredNote& onIgnored) {
-  for (const std::string& name : journal::ValueNames(key)) {
-    const std::optional<std::string> noted = LineOfTemporaryNote(name);
-    if (!noted) continue;
-    const std::string& line = *noted;
+// Deletes the files that the "-temp" notes of Journal (a journal of Version) name, that the line
+// owns and that no deferred operation of their line waits for.
+void RemoveStrayTemporaries(const TJournal& journal, TNoteActions& actions, std::string_view version,
+                            const TScopeOfLine& scopeOf, const TIgnoredNote& onIgnored) {
+  for (const std::string& line : journal.LinesWithTemporaries()) {
     const TNoteScope scope = scopeOf(version, line);
     std::vector<std::string> waiting;
-    for (const std::string& pair : journal::ReadList(key, LineNoteName(line, TLineNote::Deferred)))
+    for (const std::string& pair : journal.LineNotes(line, TLineNote::Deferred))
       waiting.push_back(SplitPair(pair).first);
+    std::vector<std::string> temps = journal.LineNotes(line, TLineNote::Temporary);
     const auto owns = [&](const std::string& temp) { return scope.OwnsTemporary(temp); };
-    for (const std::string& temp : ReadOwnedList(key, name, owns, onIgnored))
-      if (!Contains(waiting, temp)) foundation::DeleteFileNow(temp);
+    if (DropRefused(temps, LineNoteName(line, TLineNote::Temporary), owns, onIgnored))
+      journal.WriteLineNotes(line, TLineNote::Temporary, temps);
+    for (const std::string& temp : temps)
+      if (!Contains(waiting, temp)) actions.DeleteFileNow(temp);
   }
 }
 
@@ -152,24 +145,29 @@ bool TNoteScope::OwnsDeferred(const std::string& Source, const std::string& Targ
   return owns(Source) && (Target.empty() || owns(Target));
 }
 
-TRunNotes::TRunNotes(std::string JournalKey, std::string CreatedKey, std::string Line, TNoteScope Scope,
-                     TIgnoredNote OnIgnored)
-    : journal_(std::move(JournalKey)),
-      created_(std::move(CreatedKey)),
+TRunNotes::TRunNotes(const TNotePlace& Place, std::string Line, TNoteScope Scope, TIgnoredNote OnIgnored)
+    : actions_(Place.Actions),
+      journal_(Place.Store, Place.JournalKey),
+      created_(Place.Store, Place.CreatedKey),
       line_(std::move(Line)),
       scope_(std::move(Scope)),
       onIgnored_(std::move(OnIgnored)) {}
 
-std::vector<std::string> TRunNotes::ReadOwned(TLineNote Kind) const {
+std::vector<std::string>& TRunNotes::List(TLineNote Kind) {
+  std::optional<std::vector<std::string>>& list = lists_[static_cast<std::size_t>(Kind)];
+  if (!list) list = JournalOf(Kind).LineNotes(line_, Kind);
+  return *list;
+}
+
+void TRunNotes::Store(TLineNote Kind) { JournalOf(Kind).WriteLineNotes(line_, Kind, List(Kind)); }
+
+std::vector<std::string> TRunNotes::ReadOwned(TLineNote Kind) {
   std::function<bool(const std::string&)> owns;
-  if (Kind == TLineNote::Folders || Kind == TLineNote::Keys) {
-    const bool folders = Kind == TLineNote::Folders;
-    owns = [this, folders](const std::string& item) {
-      return folders ? scope_.OwnsFolder(item) : scope_.OwnsKey(item);
-    };
-    return ReadOwnedList(created_, Name(Kind), owns, onIgnored_);
-  }
-  if (Kind == TLineNote::Temporary)
+  if (Kind == TLineNote::Folders)
+    owns = [this](const std::string& folder) { return scope_.OwnsFolder(folder); };
+  else if (Kind == TLineNote::Keys)
+    owns = [this](const std::string& key) { return scope_.OwnsKey(key); };
+  else if (Kind == TLineNote::Temporary)
     owns = [this](const std::string& path) { return scope_.OwnsTemporary(path); };
   else if (Kind == TLineNote::Deferred)
     owns = [this](const std::string& pair) {
@@ -178,47 +176,47 @@ std::vector<std::string> TRunNotes::ReadOwned(TLineNote Kind) const {
     };
   else
     owns = [this](const std::string& path) { return scope_.OwnsPath(path); };
-  return ReadOwnedList(journal_, Name(Kind), owns, onIgnored_);
+  if (DropRefused(List(Kind), LineNoteName(line_, Kind), owns, onIgnored_)) Store(Kind);
+  return List(Kind);
 }
 
 void TRunNotes::NoteTemporary(const std::string& Path) {
-  std::vector<std::string> temps = journal::ReadList(journal_, Name(TLineNote::Temporary));
+  std::vector<std::string>& temps = List(TLineNote::Temporary);
   if (Contains(temps, Path)) return;
   temps.push_back(Path);
-  journal::WriteList(journal_, Name(TLineNote::Temporary), temps);
+  Store(TLineNote::Temporary);
 }
 
 void TRunNotes::DropTemporary(const std::string& Path) {
-  std::vector<std::string> temps = journal::ReadList(journal_, Name(TLineNote::Temporary));
+  std::vector<std::string>& temps = List(TLineNote::Temporary);
   const auto end =
       std::remove_if(temps.begin(), temps.end(), [&](const std::string& t) { return Same(t, Path); });
   if (end == temps.end()) return;
   temps.erase(end, temps.end());
-  journal::WriteList(journal_, Name(TLineNote::Temporary), temps);
+  Store(TLineNote::Temporary);
 }
 
 void TRunNotes::NoteDeferred(const std::string& Source, const std::string& Target) {
-  std::vector<std::string> deferred = journal::ReadList(journal_, Name(TLineNote::Deferred));
-  deferred.push_back(Source + kPairSeparator + Target);
-  journal::WriteList(journal_, Name(TLineNote::Deferred), deferred);
+  List(TLineNote::Deferred).push_back(Source + kPairSeparator + Target);
+  Store(TLineNote::Deferred);
 }
 
 void TRunNotes::DropDeferred(const std::string& Source, const std::string& Target) {
-  std::vector<std::string> deferred = journal::ReadList(journal_, Name(TLineNote::Deferred));
+  std::vector<std::string>& deferred = List(TLineNote::Deferred);
   const std::string pair = Source + kPairSeparator + Target;
   for (std::size_t i = deferred.size(); i-- > 0;) {
     if (!Same(deferred[i], pair)) continue;
     deferred.erase(deferred.begin() + static_cast<std::ptrdiff_t>(i));
-    journal::WriteList(journal_, Name(TLineNote::Deferred), deferred);
+    Store(TLineNote::Deferred);
     return;
   }
 }
 
 void TRunNotes::NoteKept(const std::string& Dest) {
-  std::vector<std::string> kept = journal::ReadList(journal_, Name(TLineNote::Kept));
+  std::vector<std::string>& kept = List(TLineNote::Kept);
   if (Contains(kept, Dest)) return;
   kept.push_back(Dest);
-  journal::WriteList(journal_, Name(TLineNote::Kept), kept);
+  Store(TLineNote::Kept);
 }
 
 void TRunNotes::NoteFolders(const std::string& Folder) {
@@ -226,7 +224,7 @@ void TRunNotes::NoteFolders(const std::string& Folder) {
   std::string folder = Folder;
   while (!folder.empty() && folder.back() == '\\') folder.pop_back();
   // Up to the first folder that exists; a drive ("C:") is never the line's.
-  while (folder.size() > 2 && !Exists(folder)) {
+  while (folder.size() > 2 && !actions_.Exists(folder)) {
     missing.push_back(folder);
     const std::size_t cut = folder.find_last_of('\\');
     if (cut == std::string::npos) break;
@@ -235,56 +233,65 @@ void TRunNotes::NoteFolders(const std::string& Folder) {
   AddCreated(TLineNote::Folders, missing);
 }
 
-void TRunNotes::NoteKeys(HKEY Root, const std::string& RootName, const std::string& Path) {
+void TRunNotes::NoteKeys(const std::string& RootName, const std::string& Path) {
   std::vector<std::string> missing;
   for (const std::string& level : KeyPathLevels(Path)) {
     // Once one level is missing, every level below it is too.
-    if (!missing.empty() || !foundation::RegKeyExists(Root, level)) missing.push_back(RootName + "\\" + level);
+    const std::string key = RootName + "\\" + level;
+    if (!missing.empty() || !actions_.KeyExists(key)) missing.push_back(key);
   }
   AddCreated(TLineNote::Keys, missing);
 }
 
 void TRunNotes::AddCreated(TLineNote Kind, const std::vector<std::string>& Items) {
   if (Items.empty()) return;
-  std::vector<std::string> created = journal::ReadList(created_, Name(Kind));
+  std::vector<std::string>& created = List(Kind);
   const std::size_t before = created.size();
   for (const std::string& item : Items)
     if (!Contains(created, item)) created.push_back(item);
-  if (created.size() != before) journal::WriteList(created_, Name(Kind), created);
+  if (created.size() != before) Store(Kind);
 }
 
 bool TRunNotes::MoveFileOrDelay(const std::string& NewName, const std::string& ExistingName, bool& Delayed) {
   NoteDeferred(ExistingName, NewName);
-  const bool ok = foundation::MoveFileOrDelay(NewName, ExistingName, Delayed);
+  const bool ok = actions_.MoveFileOrDelay(NewName, ExistingName, Delayed);
   if (!ok || !Delayed) DropDeferred(ExistingName, NewName);
   return ok;
 }
 
 bool TRunNotes::DeleteFileOrFolderEx(const std::string& Path, bool& Delayed) {
   NoteDeferred(Path, "");
-  const bool ok = foundation::DeleteFileOrFolderEx(Path, Delayed);
+  const bool ok = actions_.DeleteFileOrFolderEx(Path, Delayed);
   if (!ok || !Delayed) DropDeferred(Path, "");
   return ok;
 }
 
 bool TRunNotes::DeleteAtRestart(const std::string& Path) {
   NoteDeferred(Path, "");
-  const bool ok = foundation::DeleteAtRestart(Path);
+  const bool ok = actions_.DeleteAtRestart(Path);
   if (!ok) DropDeferred(Path, "");
   return ok;
 }
 
 std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
+  neverReplaced_ = TakeBackNotes(RestartNeeded);
+  return neverReplaced_;
+}
+
+std::vector<std::string> TRunNotes::TakeBackNotes(bool& RestartNeeded) {
   RestartNeeded = false;
   const std::vector<std::string> temps = ReadOwned(TLineNote::Temporary);
   const std::vector<std::string> deferred = ReadOwned(TLineNote::Deferred);
   // A file the line kept was never replaced; the line's next attempt or its undo asks anew.
   std::vector<std::string> unplaced = ReadOwned(TLineNote::Kept);
-  if (!unplaced.empty()) journal::WriteList(journal_, Name(TLineNote::Kept), {});
+  if (!unplaced.empty()) {
+    List(TLineNote::Kept).clear();
+    Store(TLineNote::Kept);
+  }
   if (temps.empty() && deferred.empty()) return unplaced;
   std::vector<std::pair<std::string, std::string>> kept, cancelled;
   auto takeBack = [&](const std::pair<std::string, std::string>& op) {
-    if (foundation::CancelAtRestart(op.first, op.second))
+    if (actions_.CancelAtRestart(op.first, op.second))
       cancelled.push_back(op);
     else
       kept.push_back(op);
@@ -304,7 +311,7 @@ std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
   for (const auto& op : ownDeletions) {
     const bool arrives =
         std::any_of(kept.begin(), kept.end(), [&](const auto& k) { return Same(k.second, op.first); });
-    if (Exists(op.first) || arrives)
+    if (actions_.Exists(op.first) || arrives)
       kept.push_back(op);
     else
       takeBack(op);
@@ -318,17 +325,19 @@ std::vector<std::string> TRunNotes::TakeBack(bool& RestartNeeded) {
       continue;
     }
     // A copy whose temporary file is still there never replaced its destination.
-    if (!Exists(temp)) continue;
+    if (!actions_.Exists(temp)) continue;
     for (const auto& [source, target] : cancelled)
       if (!target.empty() && Same(source, temp)) unplaced.push_back(target);
-    if (!foundation::DeleteFileNow(temp)) keptTemps.push_back(temp);
+    if (!actions_.DeleteFileNow(temp)) keptTemps.push_back(temp);
   }
   std::vector<std::string> keptPairs;
   for (const auto& [source, target] : kept)
     keptPairs.insert(keptPairs.begin(), source + kPairSeparator + target);
   RestartNeeded = !kept.empty();
-  journal::WriteList(journal_, Name(TLineNote::Temporary), keptTemps);
-  journal::WriteList(journal_, Name(TLineNote::Deferred), keptPairs);
+  List(TLineNote::Temporary) = std::move(keptTemps);
+  List(TLineNote::Deferred) = std::move(keptPairs);
+  Store(TLineNote::Temporary);
+  Store(TLineNote::Deferred);
   return unplaced;
 }
 
@@ -339,24 +348,20 @@ void TRunNotes::RemoveCreated() {
   if (folders.empty() && keys.empty()) return;
   SortDeepestFirst(folders);
   SortDeepestFirst(keys);
-  for (const std::string& folder : folders) RemoveDirectoryA(folder.c_str());  // only an empty one goes
-  for (std::string key : keys) {
-    HKEY root = nullptr;
-    if (SplitRegRoot(key, root) && foundation::RegKeyIsEmpty(root, key)) RegDeleteKeyA(root, key.c_str());
-  }
-  journal::WriteList(created_, Name(TLineNote::Folders), {});
-  journal::WriteList(created_, Name(TLineNote::Keys), {});
+  for (const std::string& folder : folders) actions_.RemoveEmptyFolder(folder);
+  for (const std::string& key : keys) actions_.RemoveEmptyKey(key);
+  List(TLineNote::Folders).clear();
+  List(TLineNote::Keys).clear();
+  Store(TLineNote::Folders);
+  Store(TLineNote::Keys);
 }
 
-void EndProductJournals(std::string_view Product, const TScopeOfLine& ScopeOf,
-                        const TIgnoredNote& OnIgnored) {
+void EndProductJournals(TJournalStore& Store, TNoteActions& Actions, std::string_view Product,
+                        const TScopeOfLine& ScopeOf, const TIgnoredNote& OnIgnored) {
   if (Product.empty()) return;
-  const std::string product = std::string(kJournalRoot) + "\\" + std::string(Product);
-  for (const std::string& version : journal::SubkeyNames(product))
-    for (const std::string& mode : journal::SubkeyNames(product + "\\" + version))
-      if (mode != kCreatedKeyName)
-        RemoveStrayTemporaries(product + "\\" + version + "\\" + mode, version, ScopeOf, OnIgnored);
-  journal::DeleteProductJournals(Product);
+  for (const auto& [version, key] : ProductJournalKeys(Store, Product))
+    RemoveStrayTemporaries(TJournal(Store, key), Actions, version, ScopeOf, OnIgnored);
+  DeleteProductJournals(Store, Product);
 }
 
 }  // namespace engine

@@ -11,16 +11,18 @@
 // in the product version's key of created things (CreatedKeyPath), which outlives the run: the
 // uninstall, long after the install's journal is gone, removes what the install created.
 // "<line>" is the line's journal value name; "999999" stands for the copies of the program and
-// the package data file.
+// the package data file. A line's lists are read once, when first needed, and kept in memory for
+// the line; every change is written through at once, each note before the step it guards and
+// dropped after it. The journal is a TJournalStore, the machine a TNoteActions.
 #pragma once
-#ifdef _WIN32
-#include <windows.h>
-
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/NoteActions.h"
 #include "engine/RunJournal.h"
 #include "engine/RunOwnership.h"
 
@@ -56,10 +58,21 @@ struct TNoteScope {
 // Told of each note that is ignored: the note's value name and the text it holds.
 using TIgnoredNote = std::function<void(const std::string& Note, const std::string& Text)>;
 
+// Where a line's notes are kept and what acts on the machine for them.
+struct TNotePlace {
+  TJournalStore& Store;
+  TNoteActions& Actions;
+  std::string JournalKey;  // the run's journal key
+  std::string CreatedKey;  // the product version's key of created things
+};
+
 class TRunNotes final : public TOwnershipNotes {
  public:
-  TRunNotes(std::string JournalKey, std::string CreatedKey, std::string Line, TNoteScope Scope = {},
-            TIgnoredNote OnIgnored = {});
+  TRunNotes(const TNotePlace& Place, std::string Line, TNoteScope Scope = {}, TIgnoredNote OnIgnored = {});
+  // One line has one set of notes: a copy would hold lists that the other no longer sees.
+  TRunNotes(const TRunNotes&) = delete;
+  TRunNotes(TRunNotes&&) = default;
+  TRunNotes& operator=(const TRunNotes&) = delete;
 
   void NoteTemporary(const std::string& Path) override;
   void DropTemporary(const std::string& Path) override;
@@ -67,9 +80,9 @@ class TRunNotes final : public TOwnershipNotes {
   void DropDeferred(const std::string& Source, const std::string& Target) override;
   void NoteFolders(const std::string& Folder) override;
   void NoteKept(const std::string& Dest) override;
-  // The keys of Path below Root (named RootName, as a script writes it) that do not exist yet
-  // are about to be made.
-  void NoteKeys(HKEY Root, const std::string& RootName, const std::string& Path);
+  // The keys of Path below the root named RootName (as a script writes it) that do not exist
+  // yet are about to be made.
+  void NoteKeys(const std::string& RootName, const std::string& Path);
 
   // The file operations of FileLib that may leave their work to the restart, each noted before
   // it runs and forgotten again when it did not need the restart.
@@ -86,21 +99,35 @@ class TRunNotes final : public TOwnershipNotes {
   // restart, were cut before their move, or kept the file that was there: the line never
   // replaced them.
   std::vector<std::string> TakeBack(bool& RestartNeeded);
+  // What the last TakeBack returned: the destinations the line never replaced.
+  const std::vector<std::string>& NeverReplaced() const { return neverReplaced_; }
   // Removes the keys and folders the line created that are empty now, deepest first, and
   // forgets them. Nothing that existed before the line ran is among them.
   void RemoveCreated();
 
  private:
-  std::string Name(TLineNote Kind) const { return LineNoteName(line_, Kind); }
+  // The list Kind as the journal holds it, read on first use.
+  std::vector<std::string>& List(TLineNote Kind);
+  // Writes the list Kind as it is now.
+  void Store(TLineNote Kind);
+  const TJournal& JournalOf(TLineNote Kind) const {
+    return Kind == TLineNote::Keys || Kind == TLineNote::Folders ? created_ : journal_;
+  }
   void AddCreated(TLineNote Kind, const std::vector<std::string>& Items);
-  // The list Kind of the line's journal notes, without the items the scope does not own.
-  std::vector<std::string> ReadOwned(TLineNote Kind) const;
+  std::vector<std::string> TakeBackNotes(bool& RestartNeeded);
+  // The list Kind of the line's notes, without the items the scope does not own.
+  std::vector<std::string> ReadOwned(TLineNote Kind);
 
-  std::string journal_;
-  std::string created_;
+  TNoteActions& actions_;
+  TJournal journal_;
+  TJournal created_;
   std::string line_;
   TNoteScope scope_;
   TIgnoredNote onIgnored_;
+  // The lists read so far, by TLineNote.
+  static constexpr std::size_t kKinds = static_cast<std::size_t>(TLineNote::Folders) + 1;
+  std::array<std::optional<std::vector<std::string>>, kKinds> lists_;
+  std::vector<std::string> neverReplaced_;
 };
 
 // The scope of the line named Line ("000003", "999999") in the journal of Version, where Version
@@ -109,8 +136,8 @@ using TScopeOfLine = std::function<TNoteScope(std::string_view Version, const st
 
 // The end of the journals of Product (every version and mode), when the wizard ends: the files
 // their notes name that no restart waits for and that the line's scope owns are deleted, then the
-// journals themselves (journal::DeleteProductJournals).
-void EndProductJournals(std::string_view Product, const TScopeOfLine& ScopeOf, const TIgnoredNote& OnIgnored);
+// journals themselves (DeleteProductJournals).
+void EndProductJournals(TJournalStore& Store, TNoteActions& Actions, std::string_view Product,
+                        const TScopeOfLine& ScopeOf, const TIgnoredNote& OnIgnored);
 
 }  // namespace engine
-#endif

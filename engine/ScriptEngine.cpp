@@ -105,7 +105,7 @@ TLineContext TScriptEngine::LineContext(int Command, TCommandAction Action) {
   line.OnIgnoredNote = [&setup](const std::string& Note, const std::string& Text) {
     setup.LogIgnoredNote(Note, Text);
   };
-  line.NeverReplaced = setup.neverReplaced_;
+  if (setup.lines_.Current()) line.ShareNotes(setup.lines_.Current());
   const TSetupEvents& events = setup.Events;
   line.Events = {&setup,
                  &events.OnAfterDelete,

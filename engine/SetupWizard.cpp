@@ -34,10 +34,14 @@ TSetup::TSetup(classlib::TComponent* Owner, TSetupEnvironment Environment, TMacr
       macros_(Macros),
       frame_(&classlib::CreateOwned<TSetupUI>(*this, environment_.ProgramFilesDir, environment_.SystemDir)),
       surface_(*frame_),
-      run_({[this] { return ExecuteLine(); }, [this] { return setupMode_; },
+      run_({[this] { return lines_.ExecuteLine(); }, [this] { return setupMode_; },
             [this](int Mode) { SetMode(Mode); }, [this](int Mode) { return JournalKeyOf(Mode); },
-            [this](bool LineFailed) { RollbackBegins(LineFailed); }},
-           journal::RegistryStore()) {
+            [this](bool LineFailed) { lines_.RollbackBegins(LineFailed); }},
+           journal::RegistryStore()),
+      // The line run by the package table's reading of the line at CmdID.
+      lines_({[this] { return LineNotes(); },
+              [this] { return !ExecuteAction(Package().Action(static_cast<std::size_t>(CmdID()))).Ended; },
+              [this] { return setupMode_ == smUninstalling; }, [this](bool Reboot) { SetReboot(Reboot); }}) {
   SetBounds(0, 0, 520, 400);
   progress_ = frame_;
   frame_->SetParent(this);

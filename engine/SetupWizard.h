@@ -21,6 +21,7 @@
 #include "classlib/Control.h"
 #include "classlib/Graphics.h"
 #include "engine/InstallRun.h"
+#include "engine/LineRun.h"
 #include "engine/Package.h"
 #include "engine/ResultCodes.h"
 #include "engine/RunNotes.h"
@@ -305,14 +306,6 @@ class TSetup : public classlib::TWinControl {
   void LogIgnoredNote(const std::string& Note, const std::string& Text);
   // The key the notes of a line go into (see LineNotes).
   std::string LineJournalKey() const;
-  // A line of the script run: what an earlier attempt of it left is taken back first (and, when
-  // the line is undone now, the operations its forward run left to the restart); undone, it also
-  // removes the empty keys and folders it had created.
-  // The line at CmdID, as the package table read it; false when a failed step ended it.
-  bool ExecuteLine();
-  // A rollback begins: it asks for no restart unless one of its own steps must wait for it; a
-  // failing line that started it leaves nothing of its own behind.
-  void RollbackBegins(bool LineFailed);
 
   TSetupEnvironment environment_;
   TMacroTable& macros_;
@@ -346,8 +339,9 @@ class TSetup : public classlib::TWinControl {
   std::string nameSuffix_;
   // Set by SignalFinish; the silent wait ends only on it.
   bool finishSignalled_ = false;
-  // The destinations that the line being executed never replaced (see TRunNotes::TakeBack).
-  std::vector<std::string> neverReplaced_;
+  // What each line of the script run owns besides its effect; the notes of the line being
+  // executed are shared by its steps (LineContext).
+  TLineRun lines_;
 };
 
 // Gives Setup's frame its link to the engine (TWizardHost), which answers the frame's events

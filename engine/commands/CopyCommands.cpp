@@ -22,7 +22,7 @@ namespace {
 // Counts an installed shared file once per line, also when the line runs again after an
 // interruption between its count and its journal value.
 void CountInstalledDll(const TLineContext& Line, const std::string& Dest) {
-  Line.Notes().NoteKeys(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kSharedDllsKey);
+  Line.Notes().NoteKeys("HKEY_LOCAL_MACHINE", kSharedDllsKey);
   const std::optional<int> stored = SharedDllCount(Dest);
   if (Line.Force) {
     UpdateSharedDllCount(Line, Dest, stored, +1);  // sets the count to 1: the same however often it runs
@@ -124,10 +124,9 @@ TStepResult TCommands::Copy(TLineContext& Line) const {
 bool WriteBufferToFile(const TLineContext& Line, std::span<const std::byte> Data, bool Compressed,
                        const std::string& Dest, const std::string& Temp, bool NativeSystemFolder,
                        TOwnershipNotes* Notes) {
-  TRunNotes lineNotes = Line.Notes();
   TWriteFileHooks hooks;
   hooks.NativeSystemFolder = NativeSystemFolder;
-  hooks.Notes = Notes ? Notes : &lineNotes;
+  hooks.Notes = Notes ? Notes : &Line.Notes();
   hooks.ShowCopying = [&Line](const std::string& dest) {
     Line.Progress().SetStatus(LoadEngineText(IDS_COPYING_FILE) + dest + "...");
   };
@@ -178,7 +177,7 @@ bool RemoveFile(const TLineContext& Line, const std::string& Path, bool NativeSy
   if (!foundation::DeleteFileNow(Path) && GetFileAttributesA(Path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     // In use: move it aside into the temporary folder (on the same drive only) and delete it
     // there. The line notes the file moved aside and whatever it leaves to the restart.
-    TRunNotes notes = Line.Notes();
+    TRunNotes& notes = Line.Notes();
     SYSTEMTIME now;
     GetLocalTime(&now);
     char stamp[8];

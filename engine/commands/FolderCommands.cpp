@@ -12,7 +12,7 @@ namespace engine {
 TStepResult TCommands::Folder(TLineContext& Line) const {
   const std::string& flag = Line.As<TFolderAction>().Flag;
   const std::string folder = Line.Expand(Line.As<TFolderAction>().Folder);
-  TRunNotes notes = Line.Notes();
+  TRunNotes& notes = Line.Notes();
   if (Line.Mode != smUninstalling) {
     notes.NoteFolders(folder);
     foundation::ForceDirectories(folder);  // a failure is not an error of the line

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/Journal.h"
+#include "engine/SystemNoteActions.h"
 #include "engine/commands/Commands.h"
 
 namespace engine {
@@ -12,8 +14,19 @@ TStepResult TLineContext::Fail(int Code) const {
   return {Code, Line, !Force};
 }
 
+TRunNotes& TLineContext::Notes() const {
+  if (!notes_)
+    notes_ = std::make_shared<TRunNotes>(
+        TNotePlace{journal::RegistryStore(), SystemNoteActions(), LineKey, CreatedKeyPath(Product, Version)},
+        JournalValueName(CmdID), Scope, OnIgnoredNote);
+  return *notes_;
+}
+
 bool TLineContext::NeverReplacedDest(const std::string& Dest) const {
-  return std::any_of(NeverReplaced.begin(), NeverReplaced.end(),
+  // Only the notes of the line being executed have taken it back.
+  if (!notes_) return false;
+  const std::vector<std::string>& never = notes_->NeverReplaced();
+  return std::any_of(never.begin(), never.end(),
                      [&](const std::string& d) { return lstrcmpiA(d.c_str(), Dest.c_str()) == 0; });
 }
 

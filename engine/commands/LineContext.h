@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +61,6 @@ class TLineContext {
   // note that is ignored (see TRunNotes).
   TNoteScope Scope;
   TIgnoredNote OnIgnoredNote;
-  // The destinations the line being undone never replaced (see TRunNotes::TakeBack).
-  std::vector<std::string> NeverReplaced;
   TCommandEvents Events;
 
   // --- The engine's services (each may be unset) ---
@@ -87,10 +86,10 @@ class TLineContext {
   }
   // Text with the per-mode groups of the line's mode and then every macro replaced.
   std::string Expand(std::string_view Text) const { return macros_.Expand(ExpandModeGroups(Text, Mode)); }
-  // The line's notes (RunNotes.h).
-  TRunNotes Notes() const {
-    return TRunNotes(LineKey, CreatedKeyPath(Product, Version), JournalValueName(CmdID), Scope, OnIgnoredNote);
-  }
+  // The line's notes (RunNotes.h): those shared for the line being executed (ShareNotes),
+  // else made on first use.
+  TRunNotes& Notes() const;
+  void ShareNotes(std::shared_ptr<TRunNotes> Notes) { notes_ = std::move(Notes); }
   // The product version's journal key of Mode.
   std::string JournalKey(int InMode) const { return JournalKeyPath(Product, Version, InMode); }
   // Reports a failed step with Code; the result ends the line unless forced.
@@ -108,6 +107,7 @@ class TLineContext {
   const TMacroTable& macros_;
   const TPackage& package_;
   TSetupProgress& progress_;
+  mutable std::shared_ptr<TRunNotes> notes_;
 };
 
 // Fires Event with Args when it is set.

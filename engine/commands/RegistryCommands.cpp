@@ -70,7 +70,7 @@ TStepResult TCommands::Registry(TLineContext& Line) const {
   if (!SplitRegRoot(text, root)) return Line.Fail(rcRegistryFailed);  // also when forced: no key to work on
   // Keys an installing line is about to create, so that undoing it removes them once empty.
   if (op == TRegistryOp::Write && Line.Mode != smUninstalling)
-    Line.Notes().NoteKeys(root, rootName, foundation::GetItem(1, text, ','));
+    Line.Notes().NoteKeys(rootName, foundation::GetItem(1, text, ','));
   bool ok;
   if (op == TRegistryOp::Write)
     ok = ApplyRegEntry(Line, root, text);

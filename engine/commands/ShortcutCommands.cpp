@@ -9,7 +9,7 @@ namespace {
 bool ApplyShortcut(const TLineContext& Line, const std::string& Text) {
   const TShortcutItems items = ShortcutItems(Text);
   if (Line.Mode == smUninstalling) return RemoveFile(Line, items.LinkPath());
-  TRunNotes notes = Line.Notes();
+  TRunNotes& notes = Line.Notes();
   return !CreateShellLink(items.Folder, items.Name, items.Target, items.Args, items.WorkSource,
                           items.IconFile, items.IconIndex, &notes)
               .empty();

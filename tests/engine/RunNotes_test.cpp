@@ -12,6 +12,7 @@
 
 #include "CommandsTestSupport.h"
 #include "engine/Journal.h"
+#include "engine/SystemNoteActions.h"
 #include "foundation/FileLib.h"
 #include "foundation/RegLib.h"
 
@@ -20,6 +21,12 @@ namespace {
 using namespace commandtest;
 
 std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+// The notes of Product's version 1.0.0.0 installing, in the registry and on this machine.
+engine::TNotePlace Place(const std::string& product) {
+  return {engine::journal::RegistryStore(), engine::SystemNoteActions(),
+          engine::JournalKeyPath(product, "1.0.0.0", engine::smInstalling), engine::CreatedKeyPath(product, "1.0.0.0")};
+}
 
 // True when an operation of the restart list moves Source to Target (deletes it: Target "").
 bool Pending(const std::string& source, const std::string& target) {
@@ -210,8 +217,7 @@ TEST_F(RunNotes, UndoingALineOfTwoBranchesRemovesTheirCommonFolder) {
   const std::string created = engine::CreatedKeyPath(setup->Settings.ProductName, "1.0.0.0");
   engine::TNoteScope scope;
   scope.Paths = {Path("shared\\first\\deeper"), Path("shared\\second")};
-  engine::TRunNotes notes(engine::JournalKeyPath(setup->Settings.ProductName, "1.0.0.0", engine::smInstalling),
-                          created, "000004", scope);
+  engine::TRunNotes notes(Place(setup->Settings.ProductName), "000004", scope);
   for (const char* branch : {"shared\\first\\deeper", "shared\\second"}) {
     notes.NoteFolders(Path(branch));
     ASSERT_TRUE(foundation::ForceDirectories(Path(branch))) << branch;
@@ -233,9 +239,7 @@ TEST_F(RunNotes, RollbackRemovesAFileThatARerunPlacedOverAKeptOne) {
   WriteText(dest, ReadText(v2));
   MakeProduct({{"v.dll", ReadText(v1)}}, {"CPY:v.dll {D}\\v.dll", "REG:HKCU\\Fails"});
   // The journal as the cut left it: the copy line's note of the kept file, nothing recorded done.
-  engine::TRunNotes(engine::JournalKeyPath(setup->Settings.ProductName, "1.0.0.0", engine::smInstalling),
-                    engine::CreatedKeyPath(setup->Settings.ProductName, "1.0.0.0"), engine::JournalValueName(0))
-      .NoteKept(dest);
+  engine::TRunNotes(Place(setup->Settings.ProductName), engine::JournalValueName(0)).NoteKept(dest);
   answer = IDYES;
   ASSERT_TRUE(setup->RunScript());
   EXPECT_EQ(setup->RollbackState(), engine::rsRunning);
@@ -269,7 +273,7 @@ TEST_F(RunNotes, RollbackOfDirLinesRemovesOnlyWhatTheRunMade) {
 TEST_F(RunNotes, EndOfTheJournalDeletesStrayFilesButNotThoseWaitingForTheRestart) {
   MakeProduct({{"a.txt", "x"}}, {"CPY:a.txt {D}\\target.txt"});
   const std::string key = engine::JournalKeyPath(setup->Settings.ProductName, "1.0.0.0", engine::smInstalling);
-  engine::TRunNotes notes(key, engine::CreatedKeyPath(setup->Settings.ProductName, "1.0.0.0"), "000000");
+  engine::TRunNotes notes(Place(setup->Settings.ProductName), "000000");
   // Named as the copy line makes its temporary files.
   const std::string stray = setup->TempDir() + "a.txt~0123456789abcdef";
   const std::string waiting = setup->TempDir() + "a.txt~fedcba9876543210", target = Path("target.txt");

@@ -11,25 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "MemoryJournal.h"
+
 namespace engine {
 namespace {
-
-class TMemoryStore final : public TJournalStore {
- public:
-  std::optional<std::string> Read(std::string_view Key, std::string_view Name) override {
-    const auto i = values.find({std::string(Key), std::string(Name)});
-    if (i == values.end()) return std::nullopt;
-    return i->second;
-  }
-  bool Write(std::string_view Key, std::string_view Name, std::string_view Value) override {
-    values[{std::string(Key), std::string(Name)}] = std::string(Value);
-    return true;
-  }
-  bool Erase(std::string_view Key, std::string_view Name) override {
-    return values.erase({std::string(Key), std::string(Name)}) > 0;
-  }
-  std::map<std::pair<std::string, std::string>, std::string> values;
-};
 
 // One executed step: the line's index and the mode it ran in.
 using TStep = std::pair<int, int>;
