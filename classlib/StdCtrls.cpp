@@ -36,7 +36,7 @@ bool TButton::Active() const {
   if (!default_) return false;
   HWND focus = GetFocus();
   auto* other = dynamic_cast<TButton*>(FromHandle(focus));
-  return !other || !Handle() || GetAncestor(focus, GA_ROOT) != GetAncestor(Handle(), GA_ROOT);
+  return !other || !HandleAllocated() || GetAncestor(focus, GA_ROOT) != GetAncestor(Handle(), GA_ROOT);
 }
 
 void TButton::Command(WORD code) {
@@ -88,13 +88,13 @@ TWinControl::CreateParams TRadioButton::GetCreateParams() {
 
 void TRadioButton::CreateWnd() {
   TWinControl::CreateWnd();
-  if (Handle()) SendMessageA(Handle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (HandleAllocated()) SendMessageA(Handle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void TRadioButton::SetChecked(bool value) {
   if (value == checked_) return;
   checked_ = value;
-  if (Handle()) SendMessageA(Handle(), BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (HandleAllocated()) SendMessageA(Handle(), BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
   if (!value) return;
   if (Parent()) {
     for (TControl* sibling : Parent()->Controls()) {
@@ -146,7 +146,7 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner) {
 }
 
 bool TMemo::KeyDown(WORD key) {
-  if (!Handle()) return false;
+  if (!HandleAllocated()) return false;
   switch (key) {
     case VK_UP:
     case VK_DOWN:
