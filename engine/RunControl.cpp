@@ -40,8 +40,7 @@ bool TSetup::Execute() {
   ResultCode = rcInProgress;
   if (ScriptLines().empty()) return false;
   // Before any check: the checks and their handlers may change the system, and a run without
-  // its windows could never go on (the wizard's clicks and the silent advance are messages to
-  // them), so it must end before anything happens.
+  // its windows could never go on, so it must end before anything happens.
   CreateWindows();
   ShowFirstSheet();
   SetBuiltInMacros();
@@ -80,7 +79,13 @@ void TSetup::CreateWindows() {
   while (top->Parent()) top = top->Parent();
   if (top == this) return;
   try {
-    top->HandleNeeded();
+    // A silent run shows nothing: its form's own window proves that windows can be made. The
+    // wizard makes every window of every page now, so that no page can show with a control
+    // missing and no window can fail once the run has begun.
+    if (silent_)
+      top->HandleNeeded();
+    else
+      top->CreateHandles();
   } catch (const classlib::ECreateWindowError& e) {
     // The code of a start refused without a text of its own: the run ends before it begins.
     ResultCode = rcNotRun;
@@ -156,8 +161,9 @@ bool TSetup::CheckInstallFolder() {
 
 void TSetup::ShowStartupText(TSetupMessageKind Kind, int TextId) {
   if (silent_ || !environment_.ShowMessage) return;
-  // The restart box belongs to this control's window; the error box to none.
-  environment_.ShowMessage(Kind == mkRestartPending ? Handle() : nullptr, Kind, LoadEngineText(TextId), productName_);
+  // The restart box belongs to this control's window, when it has one; the error box to none.
+  HWND owner = Kind == mkRestartPending && HandleAllocated() ? Handle() : nullptr;
+  environment_.ShowMessage(owner, Kind, LoadEngineText(TextId), productName_);
 }
 
 void TSetup::RefuseStart() {

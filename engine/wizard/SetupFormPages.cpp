@@ -307,8 +307,11 @@ void TSetupUI::WMClickControl(WPARAM wParam) {
 }
 
 void TSetupUI::WalkSilently() {
-  // A frame on no form has no window: nothing moves it on its own.
-  if (!HandleAllocated()) return;
+  // A frame whose top control has no window (an engine on no form) is not walked: nothing but
+  // the engine's own signal ends such a run.
+  const TWinControl* top = this;
+  while (top->Parent()) top = top->Parent();
+  if (!top->HandleAllocated()) return;
   while (!silentEnded_) {
     const int page = Flow.Current;
     try {
