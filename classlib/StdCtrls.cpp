@@ -3,14 +3,13 @@
 namespace classlib {
 
 SIZE MeasureText(const TFont& font, const std::string& text, int wrapWidth, bool accelChars) {
-  HDC dc = GetDC(nullptr);
+  HDC dc = MeasuringDC();
   HGDIOBJ old = SelectObject(dc, font.Handle());
   RECT r{0, 0, wrapWidth, 0};
   // Line breaks of the text begin new lines, wrapped or not.
   UINT flags = DT_CALCRECT | (wrapWidth > 0 ? DT_WORDBREAK : 0) | (accelChars ? 0 : DT_NOPREFIX);
   DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &r, flags);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return {r.right - r.left, r.bottom - r.top};
 }
 

@@ -40,12 +40,11 @@ int FittingButtonWidth(const TButton& button) {
                    ? reinterpret_cast<HFONT>(SendMessageA(button.Handle(), WM_GETFONT, 0, 0))
                    : nullptr;
   if (!font) font = button.Font().Handle();
-  HDC dc = GetDC(nullptr);
+  HDC dc = MeasuringDC();
   HGDIOBJ old = SelectObject(dc, font);
   RECT text{0, 0, 0, 0};
   DrawTextA(dc, button.Caption().c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return std::max<int>(99, text.right - text.left + 16);
 }
 
