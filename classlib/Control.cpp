@@ -280,6 +280,13 @@ void TWinControl::CreateHandles() {
     if (auto* win = dynamic_cast<TWinControl*>(child)) win->CreateHandles();
 }
 
+void TWinControl::MakeShownWindows() {
+  if (!handle_ && parent_ && parent_->handle_ && Showing())
+    CreateWnd();
+  else
+    CreateShownChildren();
+}
+
 void TWinControl::CreateShownChildren() {
   if (!handle_ || !Showing()) return;
   for (TControl* child : controls_) {
@@ -462,11 +469,7 @@ void TWinControl::SetParent(TWinControl* parent) {
     SetWindowPos(handle_, HWND_TOP, Left(), Top(), 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   }
   TControl::SetParent(parent);
-  // On a shown parent the control's window is made now, as the parent's own would be.
-  if (!handle_ && parent && parent->handle_ && Showing())
-    CreateWnd();
-  else
-    CreateShownChildren();
+  MakeShownWindows();
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
@@ -488,12 +491,8 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 void TWinControl::SetVisible(bool visible) {
   if (visible == Visible()) return;
   TControl::SetVisible(visible);
-  // Shown, the control makes the windows it lacks (its own on a parent with a window, its
-  // children's) before its window appears.
-  if (visible && !handle_ && parent_ && parent_->handle_ && Showing())
-    CreateWnd();
-  else if (visible)
-    CreateShownChildren();
+  // Before the window appears.
+  if (visible) MakeShownWindows();
   if (handle_) ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
 }
 

@@ -231,6 +231,9 @@ class TWinControl : public TControl {
   // Makes the missing windows of the windowed children that are visible, and of theirs, while
   // this control is shown and has its window.
   void CreateShownChildren();
+  // The windows a shown control lacks, as its parent's shown children get theirs: its own when the
+  // parent has a window, and its shown children's.
+  void MakeShownWindows();
 
   HWND handle_ = nullptr;
   bool ownClass_ = true;
