@@ -122,8 +122,10 @@ TWinControl::CreateParams TForm::GetCreateParams() {
 void TForm::SetClientSize(int width, int height) {
   RECT r{0, 0, width, height};
   const CreateParams params = GetCreateParams();
-  const DWORD style = HandleAllocated() ? static_cast<DWORD>(GetWindowLongA(Handle(), GWL_STYLE)) : params.style;
-  const DWORD exStyle = HandleAllocated() ? static_cast<DWORD>(GetWindowLongA(Handle(), GWL_EXSTYLE)) : params.exStyle;
+  const DWORD style =
+      HandleAllocated() ? static_cast<DWORD>(GetWindowLongA(Handle(), GWL_STYLE)) : params.style;
+  const DWORD exStyle =
+      HandleAllocated() ? static_cast<DWORD>(GetWindowLongA(Handle(), GWL_EXSTYLE)) : params.exStyle;
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
 }
