@@ -89,20 +89,20 @@ TWinControl::CreateParams TProgressBar::GetCreateParams() {
 
 void TProgressBar::CreateWnd() {
   TWinControl::CreateWnd();
-  if (!Handle()) return;
+  if (!HandleAllocated()) return;
   SendMessageA(Handle(), PBM_SETRANGE32, 0, max_);
   SendMessageA(Handle(), PBM_SETPOS, position_, 0);
 }
 
 void TProgressBar::SetMax(int value) {
   max_ = value;
-  if (Handle()) SendMessageA(Handle(), PBM_SETRANGE32, 0, max_);
+  if (HandleAllocated()) SendMessageA(Handle(), PBM_SETRANGE32, 0, max_);
   SetPosition(std::min(position_, max_));
 }
 
 void TProgressBar::SetPosition(int value) {
   position_ = std::clamp(value, 0, std::max(max_, 0));
-  if (Handle()) SendMessageA(Handle(), PBM_SETPOS, position_, 0);
+  if (HandleAllocated()) SendMessageA(Handle(), PBM_SETPOS, position_, 0);
 }
 
 }  // namespace classlib

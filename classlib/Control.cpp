@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "classlib/ControlPainter.h"
 #include "foundation/Exception.h"
@@ -11,7 +12,17 @@
 namespace classlib {
 namespace {
 
-constexpr char kControlProp[] = "classlib.TWinControl";
+// The control of each window of this library. A map in the process instead of a window property:
+// the window procedure looks its control up for every message, and a property is a call to the
+// window system each time (and two more to set and remove it). It relies on what this library
+// does with its windows: each is made, dispatched and destroyed on the thread that made it (the
+// program's main thread), and each entry goes when its window goes, by its control's destruction
+// or with its parent's (ReleaseHandles). No lock, so no other thread may make or destroy a
+// control's window.
+std::unordered_map<HWND, TWinControl*>& ControlsByWindow() {
+  static std::unordered_map<HWND, TWinControl*> controls;
+  return controls;
+}
 
 // Whether Window is shown with all its parents. A window that is not gets all of itself painted
 // when it is shown, so marking a part of it for painting before then is a call to the window
@@ -224,7 +235,7 @@ TWinControl::~TWinControl() {
   }
   controls_.clear();
   if (handle_) {
-    RemovePropA(handle_, kControlProp);
+    ControlsByWindow().erase(handle_);
     DestroyWindow(handle_);
     handle_ = nullptr;
   }
@@ -233,25 +244,59 @@ TWinControl::~TWinControl() {
 void TWinControl::ReleaseHandles() {
   for (TControl* child : controls_)
     if (auto* win = dynamic_cast<TWinControl*>(child)) win->ReleaseHandles();
-  if (handle_) RemovePropA(handle_, kControlProp);
+  if (handle_) ControlsByWindow().erase(handle_);
   handle_ = nullptr;
 }
 
 TWinControl* TWinControl::FromHandle(HWND window) {
-  return window ? static_cast<TWinControl*>(GetPropA(window, kControlProp)) : nullptr;
+  if (!window) return nullptr;
+  const auto& controls = ControlsByWindow();
+  const auto found = controls.find(window);
+  return found != controls.end() ? found->second : nullptr;
 }
 
 TWinControl::CreateParams TWinControl::GetCreateParams() { return {}; }
 
 void TWinControl::Attach(HWND window) {
   handle_ = window;
-  SetPropA(window, kControlProp, this);
+  ControlsByWindow()[window] = this;
+}
+
+HWND TWinControl::Handle() const {
+  // Asking for the window is needing it, as the window system's calls on it do.
+  if (!handle_) const_cast<TWinControl*>(this)->HandleNeeded();
+  return handle_;
 }
 
 void TWinControl::HandleNeeded() {
   if (handle_) return;
-  if (parent_ && !parent_->handle_) return;
+  if (parent_) parent_->HandleNeeded();
   CreateWnd();
+}
+
+void TWinControl::CreateHandles() {
+  HandleNeeded();
+  for (TControl* child : controls_)
+    if (auto* win = dynamic_cast<TWinControl*>(child)) win->CreateHandles();
+}
+
+void TWinControl::MakeShownWindows() {
+  if (!handle_ && parent_ && parent_->handle_ && Showing())
+    CreateWnd();
+  else
+    CreateShownChildren();
+}
+
+void TWinControl::CreateShownChildren() {
+  if (!handle_ || !Showing()) return;
+  for (TControl* child : controls_) {
+    auto* win = dynamic_cast<TWinControl*>(child);
+    if (!win || !win->Visible()) continue;
+    if (win->handle_)
+      win->CreateShownChildren();
+    else
+      win->CreateWnd();
+  }
 }
 
 // Registers the container window procedure under Name, once per name, for the whole process.
@@ -295,8 +340,7 @@ void TWinControl::CreateWnd() {
   Attach(window);
   SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
   if (g_painter) g_painter->WindowCreated(*this);
-  for (TControl* child : controls_)
-    if (auto* win = dynamic_cast<TWinControl*>(child)) win->HandleNeeded();
+  CreateShownChildren();
   AlignControls();
 }
 
@@ -418,12 +462,14 @@ HBRUSH TWinControl::CtlColor(HDC dc) {
 
 void TWinControl::SetParent(TWinControl* parent) {
   if (parent == Parent()) return;
+  // A control keeps its window: a new parent without one gets its own first.
+  if (handle_ && parent) parent->HandleNeeded();
   if (handle_ && parent && parent->handle_) {
     ::SetParent(handle_, parent->handle_);
     SetWindowPos(handle_, HWND_TOP, Left(), Top(), 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   }
   TControl::SetParent(parent);
-  if (!handle_) HandleNeeded();
+  MakeShownWindows();
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
@@ -445,6 +491,8 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 void TWinControl::SetVisible(bool visible) {
   if (visible == Visible()) return;
   TControl::SetVisible(visible);
+  // Before the window appears.
+  if (visible) MakeShownWindows();
   if (handle_) ShowWindow(handle_, visible ? SW_SHOWNA : SW_HIDE);
 }
 

@@ -139,13 +139,20 @@ class TWinControl : public TControl {
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
 
-  // The window; nullptr until the control has a parent with a window (or is a top window).
-  HWND Handle() const { return handle_; }
+  // The window, made first when the control has none (see HandleNeeded). Raises
+  // ECreateWindowError when a window cannot be created.
+  HWND Handle() const;
+  // Whether the window exists; makes none.
   bool HandleAllocated() const { return handle_ != nullptr; }
-  // Creates the window (and those of the windowed children) when the parent has one, or when
-  // the control has no parent (a top-level window). Raises ECreateWindowError when a window
-  // cannot be created.
+  // Makes the window now when the control has none, its parents' windows first. The windows of
+  // the windowed children follow only while the control is shown (Showing): the windows of a
+  // form are made once it is shown, those of a hidden control once it is shown, and a form that
+  // nobody sees has its own window alone. Raises ECreateWindowError when a window cannot be
+  // created.
   void HandleNeeded();
+  // Makes the window and those of every windowed child, shown or hidden: for a program that must
+  // know at once that all of its windows can be made (a failure later would leave it halfway).
+  void CreateHandles();
   void SetParent(TWinControl* parent) override;
   void SetBounds(int left, int top, int width, int height) override;
   void SetVisible(bool visible) override;
@@ -221,6 +228,12 @@ class TWinControl : public TControl {
   void RemoveControl(TControl* control);
   void ReleaseHandles();  // the window has gone with its parent's
   void Attach(HWND window);
+  // Makes the missing windows of the windowed children that are visible, and of theirs, while
+  // this control is shown and has its window.
+  void CreateShownChildren();
+  // The windows a shown control lacks, as its parent's shown children get theirs: its own when the
+  // parent has a window, and its shown children's.
+  void MakeShownWindows();
 
   HWND handle_ = nullptr;
   bool ownClass_ = true;

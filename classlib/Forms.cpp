@@ -20,7 +20,7 @@ void TForm::AfterConstruction() {
 bool TForm::PreviewKeyMessage(const MSG& msg) {
   if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
   auto* form = dynamic_cast<TForm*>(FromHandle(GetAncestor(msg.hwnd, GA_ROOT)));
-  if (!form || !form->Handle() || !IsWindowEnabled(form->Handle())) return false;
+  if (!form || !form->HandleAllocated() || !IsWindowEnabled(form->Handle())) return false;
   TShiftState shift = 0;
   if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
   if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
@@ -60,7 +60,7 @@ bool TForm::PreviewKeyUp(const MSG& msg, TShiftState shift) {
 
 TWinControl* TForm::FocusedControl() const {
   HWND focus = GetFocus();
-  if (!focus || !Handle() || GetAncestor(focus, GA_ROOT) != Handle()) return nullptr;
+  if (!focus || !HandleAllocated() || GetAncestor(focus, GA_ROOT) != Handle()) return nullptr;
   TWinControl* control = FromHandle(focus);
   return control && control != this && control->TabStop() && control->CanFocus() ? control : nullptr;
 }
@@ -122,8 +122,10 @@ TWinControl::CreateParams TForm::GetCreateParams() {
 void TForm::SetClientSize(int width, int height) {
   RECT r{0, 0, width, height};
   const CreateParams params = GetCreateParams();
-  const DWORD style = Handle() ? static_cast<DWORD>(GetWindowLongA(Handle(), GWL_STYLE)) : params.style;
-  const DWORD exStyle = Handle() ? static_cast<DWORD>(GetWindowLongA(Handle(), GWL_EXSTYLE)) : params.exStyle;
+  const DWORD style =
+      HandleAllocated() ? static_cast<DWORD>(GetWindowLongA(Handle(), GWL_STYLE)) : params.style;
+  const DWORD exStyle =
+      HandleAllocated() ? static_cast<DWORD>(GetWindowLongA(Handle(), GWL_EXSTYLE)) : params.exStyle;
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
 }
@@ -140,7 +142,7 @@ void TForm::Show() {
               Width(), Height());
   }
   SetVisible(true);
-  if (Handle()) {
+  if (HandleAllocated()) {
     ShowWindow(Handle(), SW_SHOW);
     SetForegroundWindow(Handle());
   }
@@ -155,7 +157,7 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     Close();
     return 0;
   }
-  if (message == WM_MOVE && Handle()) {
+  if (message == WM_MOVE && HandleAllocated()) {
     RECT r{};
     GetWindowRect(Handle(), &r);
     // Keep the stored position in step with moves made by the user or the system.

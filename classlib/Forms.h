@@ -16,7 +16,8 @@ using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shi
 
 // A top-level window. Closing the main form ends the thread's message loop.
 // The window is made on first need (HandleNeeded or Show), not by the constructor, so that a
-// program can build and configure its form before anything can fail for want of a window.
+// program can build and configure its form before anything can fail for want of a window; the
+// windows of its controls follow when it is shown (or when a program asks for them).
 // Every form has the keys of a Windows dialog (DialogKeys.h): Tab and Shift+Tab, Enter, Escape,
 // access keys and the arrows in a group of radio buttons. Closing the window (its close button,
 // Alt+F4, WM_CLOSE) presses its Cancel button when one is shown, and does nothing while that

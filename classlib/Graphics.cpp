@@ -44,10 +44,14 @@ void TFont::SetHeight(int height) {
   Changed();
 }
 
+HDC MeasuringDC() {
+  static const HDC dc = CreateCompatibleDC(nullptr);
+  return dc;
+}
+
 void TFont::SetSize(int points) {
-  HDC screen = GetDC(nullptr);
+  HDC screen = MeasuringDC();
   int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
   SetHeight(-MulDiv(points, dpi, 72));
 }
 

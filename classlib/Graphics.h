@@ -39,6 +39,11 @@ class GdiObject {
   HGDIOBJ object_ = nullptr;
 };
 
+// A memory device context compatible with the screen, made once for the process, in which text
+// is measured: a screen context would be asked of the window system at every measure. For the
+// thread of the windows only (the program's main thread); a user restores what it selects.
+HDC MeasuringDC();
+
 // A font description and the GDI font made from it. OnChange fires after every change.
 class TFont {
  public:

@@ -3,14 +3,13 @@
 namespace classlib {
 
 SIZE MeasureText(const TFont& font, const std::string& text, int wrapWidth, bool accelChars) {
-  HDC dc = GetDC(nullptr);
+  HDC dc = MeasuringDC();
   HGDIOBJ old = SelectObject(dc, font.Handle());
   RECT r{0, 0, wrapWidth, 0};
   // Line breaks of the text begin new lines, wrapped or not.
   UINT flags = DT_CALCRECT | (wrapWidth > 0 ? DT_WORDBREAK : 0) | (accelChars ? 0 : DT_NOPREFIX);
   DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &r, flags);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return {r.right - r.left, r.bottom - r.top};
 }
 
@@ -36,7 +35,7 @@ bool TButton::Active() const {
   if (!default_) return false;
   HWND focus = GetFocus();
   auto* other = dynamic_cast<TButton*>(FromHandle(focus));
-  return !other || !Handle() || GetAncestor(focus, GA_ROOT) != GetAncestor(Handle(), GA_ROOT);
+  return !other || !HandleAllocated() || GetAncestor(focus, GA_ROOT) != GetAncestor(Handle(), GA_ROOT);
 }
 
 void TButton::Command(WORD code) {
@@ -88,13 +87,13 @@ TWinControl::CreateParams TRadioButton::GetCreateParams() {
 
 void TRadioButton::CreateWnd() {
   TWinControl::CreateWnd();
-  if (Handle()) SendMessageA(Handle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (HandleAllocated()) SendMessageA(Handle(), BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void TRadioButton::SetChecked(bool value) {
   if (value == checked_) return;
   checked_ = value;
-  if (Handle()) SendMessageA(Handle(), BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (HandleAllocated()) SendMessageA(Handle(), BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
   if (!value) return;
   if (Parent()) {
     for (TControl* sibling : Parent()->Controls()) {
@@ -146,7 +145,7 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner) {
 }
 
 bool TMemo::KeyDown(WORD key) {
-  if (!Handle()) return false;
+  if (!HandleAllocated()) return false;
   switch (key) {
     case VK_UP:
     case VK_DOWN:

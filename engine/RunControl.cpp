@@ -26,8 +26,7 @@ bool TSetup::Execute() {
   SetResultCode(rcInProgress);
   if (ScriptLines().empty()) return false;
   // Before any check: the checks and their handlers may change the system, and a run without
-  // its windows could never go on (the wizard's clicks and the silent advance are messages to
-  // them), so it must end before anything happens.
+  // its windows could never go on, so it must end before anything happens.
   CreateWindows();
   ShowFirstSheet();
   script_.SetBuiltInMacros();
@@ -66,7 +65,13 @@ void TSetup::CreateWindows() {
   while (top->Parent()) top = top->Parent();
   if (top == this) return;
   try {
-    top->HandleNeeded();
+    // A silent run shows nothing: its form's own window proves that windows can be made. The
+    // wizard makes every window of every page now, so that no page can show with a control
+    // missing and no window can fail once the run has begun.
+    if (switches_.Silent)
+      top->HandleNeeded();
+    else
+      top->CreateHandles();
   } catch (const classlib::ECreateWindowError& e) {
     // The code of a start refused without a text of its own: the run ends before it begins.
     SetResultCode(rcNotRun);

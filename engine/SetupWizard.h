@@ -253,7 +253,8 @@ class TSetup : public classlib::TWinControl {
   // Starts the run: the windows (see CreateWindows), start-up checks, the wizard's first page;
   // silent: returns when it finished.
   bool Execute();
-  // Makes the windows of the form this component sits on, its own and the wizard's. When one
+  // Makes the windows of the form this component sits on: a silent run the form's own alone, the
+  // wizard every window of its pages. When one
   // cannot be made, sets ResultCode rcNotRun, writes the failure to the script log when logging and
   // raises classlib::ECreateWindowError; nothing of the run has happened then. A component on no
   // form has no windows to make.

@@ -80,9 +80,9 @@ void TStartupChecks::ShowStartupText(TSetupMessageKind Kind, int TextId) {
   const TSetup& setup = setup_;
   const auto& show = setup.environment_.ShowMessage;
   if (setup.Switches().Silent || !show) return;
-  // The restart box belongs to the engine's window; the error box to none.
-  show(Kind == mkRestartPending ? setup.Handle() : nullptr, Kind, LoadEngineText(TextId),
-       setup.Settings.ProductName);
+  // The restart box belongs to the engine's window, when it has one; the error box to none.
+  HWND owner = Kind == mkRestartPending && setup.HandleAllocated() ? setup.Handle() : nullptr;
+  show(owner, Kind, LoadEngineText(TextId), setup.Settings.ProductName);
 }
 
 void TStartupChecks::RefuseStart() {

@@ -40,12 +40,11 @@ int FittingButtonWidth(const TButton& button) {
                    ? reinterpret_cast<HFONT>(SendMessageA(button.Handle(), WM_GETFONT, 0, 0))
                    : nullptr;
   if (!font) font = button.Font().Handle();
-  HDC dc = GetDC(nullptr);
+  HDC dc = MeasuringDC();
   HGDIOBJ old = SelectObject(dc, font);
   RECT text{0, 0, 0, 0};
   DrawTextA(dc, button.Caption().c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
   SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   return std::max<int>(99, text.right - text.left + 16);
 }
 
@@ -98,8 +97,8 @@ void TSetupUI::CreateControls() {
   // Escape and closing the window press it: Cancel, and Finish on the Finish page.
   btnCancel->SetCancel(true);
   btnBack->OnClick = [this](TObject* s) { btnBackClick(s); };
-  btnNext->OnClick = [this](TObject* s) { btnNextClick(s); };
-  btnCancel->OnClick = [this](TObject* s) { btnCancelClick(s); };
+  btnNext->OnClick = [this](TObject* s) { MoveNext(s); };
+  btnCancel->OnClick = [this](TObject* s) { EndRun(s); };
 
   FooterImg = &Make<TImage>(*this, this, "FooterImg", 0, 0, Width(), 0);
   FooterImg->SetHeight(0);
@@ -277,7 +276,9 @@ void TSetupUI::SetActiveSheet(TComponent* Sheet) {
 
 void TSetupUI::SetStatus(const std::string& Text) {
   sts->SetCaption(Text);
-  Application().ProcessMessages();
+  // While the wizard shows, its window answers between two steps; a run nobody sees has nothing
+  // to answer.
+  if (Showing()) Application().ProcessMessages();
 }
 
 void TSetupUI::SetProgressMax(std::int64_t Max) { pgb->SetMax(static_cast<int>(Max)); }

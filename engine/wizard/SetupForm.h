@@ -98,9 +98,10 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
 
   // Starts the wizard in Mode on the first page of the flow.
   void Start(int Mode);
-  // The silent run: walks the flow from the page on show to the end, pressing Next on each page
-  // and, on Finish, Finish with the restart left for later. Stops where a page stays; a failure
-  // ends the run without a message.
+  // The silent run: walks the flow from the page on show to the end in a loop, moving Next from
+  // each page and, on Finish, ending the run with the restart left for later; no button is
+  // pressed and no message dispatched. Stops where a page stays; a failure ends the run without a
+  // message.
   void WalkSilently();
   // Prepares and shows page ToIdx; false when refused (by BeforePageChange, or an index
   // outside the page list).
@@ -180,10 +181,13 @@ class TSetupUI : public classlib::TFrame, public TSetupProgress {
   classlib::TRadioButton *rbUpdate = nullptr, *rbRepair = nullptr, *rbUninstall = nullptr;
   classlib::TStaticText *UpdateMsg = nullptr, *RepairMsg = nullptr, *UninstallMsg = nullptr;
 
+  // The moves through the flow that the buttons make and the silent walk makes without them:
+  // Next (and the install step on the Install page), and the end of the run that Cancel makes,
+  // Finish on the last page. Sender is the button the page events name.
+  void MoveNext(foundation::TObject* Sender);
+  void EndRun(foundation::TObject* Sender);
   // Click handlers, as the form binds them.
-  void btnNextClick(foundation::TObject* Sender);
   void btnBackClick(foundation::TObject* Sender);
-  void btnCancelClick(foundation::TObject* Sender);
   void rbAcceptClick(foundation::TObject* Sender);
   void btnBrowseClick(foundation::TObject* Sender);
   void rbUpdateClick(foundation::TObject* Sender);

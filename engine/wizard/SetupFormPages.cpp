@@ -148,7 +148,7 @@ std::string TSetupUI::GetResultText() const {
   return Finished ? LoadEngineText(IDS_FINISHED) : LoadEngineText(ResultTextId(false));
 }
 
-void TSetupUI::btnNextClick(TObject* Sender) {
+void TSetupUI::MoveNext(TObject* Sender) {
   // Script lines split their arguments at ",": a folder with one cannot be installed to. The
   // wizard stays on the folder page (a silent run ends there as a failure).
   if (Flow.CurrentName() == "SelectFolder" && !AcceptableFolder(TargetDir)) {
@@ -219,7 +219,7 @@ bool TSetupUI::FailSilentRun() {
 
 void TSetupUI::EndInstallPage() {
   if (Flow.HasFinish()) {
-    btnNextClick(btnNext);
+    MoveNext(btnNext);
     return;
   }
   btnCancel->SetCaption(GetResultText());
@@ -235,7 +235,7 @@ void TSetupUI::EndSilentRun() {
   Application().Terminate();
 }
 
-void TSetupUI::btnCancelClick(TObject* Sender) {
+void TSetupUI::EndRun(TObject* Sender) {
   TargetPage.clear();
   const std::string page = Flow.CurrentName();
   const bool last = Flow.IsLast();
@@ -307,17 +307,21 @@ void TSetupUI::WMClickControl(WPARAM wParam) {
 }
 
 void TSetupUI::WalkSilently() {
-  // A frame on no form has no window: nothing moves it on its own.
-  if (!HandleAllocated()) return;
+  // A frame whose top control has no window (an engine on no form) is not walked: nothing but
+  // the engine's own signal ends such a run.
+  const TWinControl* top = this;
+  while (top->Parent()) top = top->Parent();
+  if (!top->HandleAllocated()) return;
   while (!silentEnded_) {
     const int page = Flow.Current;
     try {
       if (Flow.CurrentName() == "Finish") {
+        // Nobody answers the page's question: the restart is left for later.
         rdYesToRestart->SetChecked(false);
         rdNotToRestart->SetChecked(true);
-        btnCancelClick(btnCancel);
+        EndRun(btnCancel);
       } else {
-        btnNextClick(btnNext);
+        MoveNext(btnNext);
       }
     } catch (...) {
       // Whatever stops the walk, a silent run ends as a failure without a message.
@@ -325,7 +329,6 @@ void TSetupUI::WalkSilently() {
     }
     // A page that stays (its change refused, its button sent elsewhere) holds the run there.
     if (Flow.Current == page) return;
-    Application().ProcessMessages();
   }
 }
 

@@ -1,7 +1,8 @@
 // The real setup.exe when one of the windows it makes at its start cannot be made: the form's own,
 // a wizard button inside the form made already, or the install page's progress bar among the last.
-// A hook library that this test installs for the prefix's programs refuses the window. Silent or
-// not, the run ends by itself with -106, shows nothing and leaves the prefix as it was.
+// A hook library that this test installs for the prefix's programs refuses the window. The run
+// ends by itself with -106, shows nothing and leaves the prefix as it was; a silent run, which
+// makes its form's window alone, fails for that one only.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -40,22 +41,34 @@ TEST(SuiteStartup, AWindowThatCannotBeMadeEndsTheRunWithItsCode) {
   ASSERT_TRUE(hook.Set());
   const std::string program = PrepareSource(kSource);
   const prefixstate::TState before = Capture();
-  for (const char* refused : {"TfrmSetupSenkora KX5100", "BUTTON", "msctls_progress32"}) {
-    for (const char* args : {"", "/s"}) {
-      SCOPED_TRACE(std::string(refused) + ", arguments \"" + args + "\"");
-      programrun::TRunOptions options;
-      options.Env = {{"WINDOW_REFUSAL", refused}};
-      options.BoundMs = 30000;
-      const programrun::TRunResult run = RunSetup(program, args, options);
-      ASSERT_TRUE(run.Ended) << "the run went on without its window";
-      EXPECT_EQ(static_cast<int>(run.ExitCode), -106);
-      EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
-      const prefixstate::TState changes = Differences(before, Capture(), {});
-      EXPECT_TRUE(changes.empty()) << prefixstate::Describe(changes);
-    }
+  // The wizard makes every window of its pages before it changes anything; a silent run makes its
+  // form's window alone.
+  const struct {
+    const char* refused;
+    const char* args;
+  } cases[] = {{"TfrmSetupSenkora KX5100", ""},
+               {"TfrmSetupSenkora KX5100", "/s"},
+               {"BUTTON", ""},
+               {"msctls_progress32", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.refused) + ", arguments \"" + c.args + "\"");
+    programrun::TRunOptions options;
+    options.Env = {{"WINDOW_REFUSAL", c.refused}};
+    options.BoundMs = 30000;
+    const programrun::TRunResult run = RunSetup(program, c.args, options);
+    ASSERT_TRUE(run.Ended) << "the run went on without its window";
+    EXPECT_EQ(static_cast<int>(run.ExitCode), -106);
+    EXPECT_TRUE(run.Boxes.empty()) << run.Boxes.front();
+    const prefixstate::TState changes = Differences(before, Capture(), {});
+    EXPECT_TRUE(changes.empty()) << prefixstate::Describe(changes);
   }
-  // The same program and prefix without a refused window: the runs before failed for that alone.
-  EXPECT_EQ(static_cast<int>(RunSetup(program, "/s").ExitCode), 0);
+  // The same program and prefix, silent, with the buttons refused: a run nobody sees makes none
+  // of the wizard's windows and installs; the runs before failed for their refused window alone.
+  programrun::TRunOptions buttonsRefused;
+  buttonsRefused.Env = {{"WINDOW_REFUSAL", "BUTTON"}};
+  const programrun::TRunResult silent = RunSetup(program, "/s", buttonsRefused);
+  EXPECT_EQ(static_cast<int>(silent.ExitCode), 0);
+  EXPECT_TRUE(silent.Boxes.empty()) << silent.Boxes.front();
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST(ComCtrls, TheProgressBarKeepsA32BitRange) {
   form.HandleNeeded();
   auto& bar = CreateOwned<TProgressBar>(form);
   bar.SetParent(&form);
+  bar.HandleNeeded();
   ASSERT_TRUE(bar.HandleAllocated());
   const int max = 54758315 + 3000000;
   bar.SetMax(max);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
@@ -182,6 +185,87 @@ TEST_F(ControlTest, GraphicChildrenArePaintedByTheirParent) {
   image.SetVisible(false);
   testsupport::CaptureClient(panel.Handle(), pixels);
   EXPECT_EQ(pixels.At(15, 15), RGB(0, 0, 255));
+}
+
+// A control's window is made when the control is first shown or its window is asked for: a form
+// nobody sees has its own window alone.
+TEST(ControlWindows, AreMadeWhenTheirControlIsFirstShownOrAskedFor) {
+  TForm form(nullptr);
+  auto& panel = CreateOwned<TPanel>(form);
+  panel.SetParent(&form);
+  auto& button = CreateOwned<TButton>(form);
+  button.SetParent(&panel);
+  auto& hidden = CreateOwned<TPanel>(form);
+  hidden.SetVisible(false);
+  hidden.SetParent(&form);
+  auto& radio = CreateOwned<TRadioButton>(form);
+  radio.SetParent(&hidden);
+  auto& asked = CreateOwned<TStaticText>(form);
+  asked.SetParent(&hidden);
+  const std::vector<TWinControl*> all = {&form, &panel, &button, &hidden, &radio, &asked};
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    std::vector<TWinControl*> made;  // the controls with a window after the step
+  } steps[] = {
+      {"the form's window", [&] { form.HandleNeeded(); }, {&form}},
+      {"a window asked for", [&] { ASSERT_NE(asked.Handle(), nullptr); }, {&form, &hidden, &asked}},
+      {"the form shown", [&] { form.Show(); }, {&form, &panel, &button, &hidden, &asked}},
+      {"a hidden panel shown", [&] { hidden.SetVisible(true); }, all},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    for (TWinControl* control : all) {
+      const bool made = std::find(s.made.begin(), s.made.end(), control) != s.made.end();
+      EXPECT_EQ(control->HandleAllocated(), made) << s.step << ": " << typeid(*control).name();
+    }
+  }
+  // Each window sits in its parent's, and the window system shows those of shown controls.
+  EXPECT_EQ(GetParent(button.Handle()), panel.Handle());
+  EXPECT_EQ(GetParent(asked.Handle()), hidden.Handle());
+  EXPECT_TRUE(IsWindowVisible(radio.Handle()));
+  EXPECT_TRUE(IsWindowVisible(asked.Handle()));
+}
+
+TEST(ControlWindows, AreAllMadeAtOnceWhenAProgramAsksForThem) {
+  TForm form(nullptr);
+  auto& hidden = CreateOwned<TPanel>(form);
+  hidden.SetVisible(false);
+  hidden.SetParent(&form);
+  auto& button = CreateOwned<TButton>(form);
+  button.SetParent(&hidden);
+  form.CreateHandles();
+  EXPECT_TRUE(form.HandleAllocated());
+  EXPECT_TRUE(hidden.HandleAllocated());
+  ASSERT_TRUE(button.HandleAllocated());
+  EXPECT_EQ(GetParent(button.Handle()), hidden.Handle());
+  EXPECT_FALSE(IsWindowVisible(hidden.Handle()));
+}
+
+TEST(ControlWindows, LeadToTheirControlUntilTheyGo) {
+  TForm form(nullptr);
+  form.HandleNeeded();
+  TFrame later(nullptr);
+  later.SetParent(&form);
+  HWND window = nullptr;
+  {
+    TButton button(nullptr);
+    button.SetParent(&form);
+    window = button.Handle();
+    EXPECT_EQ(TWinControl::FromHandle(window), &button);
+    EXPECT_EQ(TWinControl::FromHandle(form.Handle()), &form);
+    // A control with a window that moves to a parent without one keeps it: the parent gets its
+    // window first.
+    ASSERT_FALSE(later.HandleAllocated());
+    button.SetParent(&later);
+    ASSERT_TRUE(later.HandleAllocated());
+    EXPECT_EQ(button.Handle(), window);
+    EXPECT_EQ(GetParent(window), later.Handle());
+    EXPECT_EQ(TWinControl::FromHandle(window), &button);
+  }
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(TWinControl::FromHandle(window), nullptr);
+  EXPECT_EQ(TWinControl::FromHandle(nullptr), nullptr);
 }
 
 // Window creation that fails for one window class with a given error, through the library's seam.

@@ -458,6 +458,49 @@ TEST_F(WizardFlow, ASilentRunWalksEveryPageToFinish) {
   EXPECT_EQ(clicks, walked);
 }
 
+// A silent run on a form nobody sees, as the program runs one: its form's window is the only one
+// made, and the run answers no messages on its way (its pages, status texts and progress reach
+// no window), so that a message waiting for the program stays in its queue.
+TEST(SilentWalk, MakesTheFormsWindowAloneAndLeavesTheMessageQueueAlone) {
+  testsupport::ScratchDir dir("quiet");
+  dir.Touch("Setup.bin");
+  classlib::TForm form(nullptr);
+  form.SetClientSize(619, 413);
+  auto& setup = classlib::CreateOwned<TSetup>(
+      form, setuptest::MakeEnvironment({"/s"}, nullptr, dir.Path(), foundation::GetWindowsDir()));
+  setup.SetParent(&form);
+  setup.SetAlign(classlib::TAlign::alClient);
+  TSetupProperties props;
+  props.DataFile = "Setup.bin";
+  props.ProductName = kProduct;
+  props.ProductVersion = kVersion;
+  props.ProductFolder = "Flow";
+  props.Provider = "Maker";
+  props.AcceptOS.Include(foundation::wvWinXPP);
+  setup.ReadProperties(props);
+  setup.RegisterComponent({"STS:one", "STS:two"}, {}, {});
+  constexpr UINT kWaiting = WM_APP + 7;
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), kWaiting, 25, 0));
+
+  ASSERT_TRUE(setup.Execute()) << setup.ResultCode;
+  EXPECT_EQ(setup.ResultCode, rcSuccess);
+  EXPECT_EQ(setup.Frame().Flow.CurrentName(), "Finish");
+  EXPECT_TRUE(form.HandleAllocated());
+  EXPECT_FALSE(setup.HandleAllocated());
+  classlib::ForEachControl(setup, [](classlib::TControl& control) {
+    if (auto* windowed = dynamic_cast<classlib::TWinControl*>(&control)) {
+      EXPECT_FALSE(windowed->HandleAllocated()) << windowed->Name();
+    }
+  });
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, kWaiting, kWaiting, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 25u);
+  setuptest::DrainQuit();
+  journal::DeleteProductJournals(kProduct);
+  foundation::DeleteRegKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Maker " +
+                                                   std::string(kProduct) + " " + kVersion);
+}
+
 TEST_F(WizardFlow, TheModifyRadiosTakeTheSystemInstallerTextsOrKeepTheirOwn) {
   ASSERT_TRUE(setuptest::InstallMsiStandin());
   Start({"/m"});
