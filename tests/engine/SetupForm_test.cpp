@@ -482,8 +482,8 @@ TEST(SilentWalk, MakesTheFormsWindowAloneAndLeavesTheMessageQueueAlone) {
   constexpr UINT kWaiting = WM_APP + 7;
   ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), kWaiting, 25, 0));
 
-  ASSERT_TRUE(setup.Execute()) << setup.ResultCode;
-  EXPECT_EQ(setup.ResultCode, rcSuccess);
+  ASSERT_TRUE(setup.Execute()) << setup.ResultCode();
+  EXPECT_EQ(setup.ResultCode(), rcSuccess);
   EXPECT_EQ(setup.Frame().Flow.CurrentName(), "Finish");
   EXPECT_TRUE(form.HandleAllocated());
   EXPECT_FALSE(setup.HandleAllocated());
