@@ -234,12 +234,13 @@ void TRunNotes::NoteFolders(const std::string& Folder) {
 }
 
 void TRunNotes::NoteKeys(const std::string& RootName, const std::string& Path) {
+  // Asked from the deepest level up: the first level that exists has every level above it, so a
+  // key that is already there costs one look-up.
+  const std::vector<std::string> levels = KeyPathLevels(Path);
+  std::size_t existing = levels.size();
+  while (existing > 0 && !actions_.KeyExists(RootName + "\\" + levels[existing - 1])) --existing;
   std::vector<std::string> missing;
-  for (const std::string& level : KeyPathLevels(Path)) {
-    // Once one level is missing, every level below it is too.
-    const std::string key = RootName + "\\" + level;
-    if (!missing.empty() || !actions_.KeyExists(key)) missing.push_back(key);
-  }
+  for (std::size_t i = existing; i < levels.size(); ++i) missing.push_back(RootName + "\\" + levels[i]);
   AddCreated(TLineNote::Keys, missing);
 }
 
