@@ -1,14 +1,14 @@
 # Sourced by the install benchmark's scripts (run, trace), from the root of the source tree:
-# builds what they need, installs NSIS when missing, and prepares the work folder
-# build/mingw/bench-install: the template prefix (a 64-bit one, kept between runs) and its
-# display, the programs' folder (stage: setup.exe beside what it installs from, and the
-# benchmark's programs), the floor plans and the NSIS installer (plan). Defines the helpers
-# below and the command lines of each program's install and uninstall. The work folder's runs/
-# is emptied: one benchmark script at a time.
+# builds what they need, installs NSIS and Python (the trace's reader) when missing, and
+# prepares the work folder build/mingw/bench-install: the template prefix (a 64-bit one, kept
+# between runs) and its display, the programs' folder (stage: setup.exe beside what it installs
+# from, and the benchmark's programs), the floor plans and the NSIS installer (plan). Defines the
+# helpers below and the command lines of each program's install and uninstall. The work folder's
+# runs/ is emptied: one benchmark script at a time.
 # SETUP_BENCH_DIST names a distribution folder (setup.exe, "Setup.bin", "CustomRes.dll", "doc")
 # other than the build's own, which is then not built.
 src=$PWD
-bash scripts/install-deps.sh nsis
+bash scripts/install-deps.sh nsis python3
 cmake --preset mingw >/dev/null
 targets=(suite_plan install_floor time_run wine_desktop)
 [ -n "${SETUP_BENCH_DIST:-}" ] || targets+=(distribution)
