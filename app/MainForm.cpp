@@ -153,6 +153,16 @@ void TfrmSetup::CreateFingerprintComponents() {
   PreBoot->SetFPVcl(AES1610);
 }
 
+void TfrmSetup::LoadPictures() {
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  classlib::TBitmap welcome;
+  welcome.SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kWelcomeBitmap)));
+  setup->Surface().SetWelcomeBitmap(welcome);
+  setup->Surface().SetFinishBitmap(welcome);
+  LoadBannerBitmaps(module, MAKEINTRESOURCEA(kFormBanner), nullptr);
+  setup->Surface().ButtonPanelBitmap().SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kFrameFooter)));
+}
+
 void TfrmSetup::FormCreate(TObject* Sender) {
   TfrmBaseForm::FormCreate(Sender);
   SetColor(classlib::clWhite);
@@ -185,13 +195,7 @@ void TfrmSetup::FormCreate(TObject* Sender) {
   setup->SetProductFolder(ProductFullName());
   setup->SetProductDisplayName(kProductDisplayName);
   setup->Surface().SetColor(Color());
-  HINSTANCE module = GetModuleHandleA(nullptr);
-  classlib::TBitmap welcome;
-  welcome.SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kWelcomeBitmap)));
-  setup->Surface().SetWelcomeBitmap(welcome);
-  setup->Surface().SetFinishBitmap(welcome);
-  LoadBannerBitmaps(module, MAKEINTRESOURCEA(kFormBanner), nullptr);
-  setup->Surface().ButtonPanelBitmap().SetHandle(LoadBitmapA(module, MAKEINTRESOURCEA(kFrameFooter)));
+  if (!setup->Switches().Silent) LoadPictures();
   setup->Surface().StyleButtons();
   try {
     if (!setup->Execute()) LoopExitCode = RefusalCode(setup->ResultCode());

@@ -77,6 +77,9 @@ class TfrmSetup : public TfrmBaseForm {
   void ReadFormResource();
   void BindSetupEvents();
   void CreateFingerprintComponents();
+  // The wizard's pictures: the welcome and finish image, the banner and the button panel. A
+  // silent run shows none of them and loads none.
+  void LoadPictures();
   void InstallDone();
   void UninstallDone();
 };

@@ -59,7 +59,7 @@ void TfrmSetup::SetupBeforePageChange(TObject*, const std::string&, const std::s
 
 void TfrmSetup::SetupGetImage(TObject*, const std::string&, engine::TBitmpKind Kind,
                               classlib::TImage*& Image) {
-  if (Kind != engine::ikBanner || Image == nullptr) return;
+  if (Kind != engine::ikBanner || Image == nullptr || setup->Switches().Silent) return;
   Image->Picture().SetHandle(LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kWizardBanner)));
   Image->PictureChanged();
 }

@@ -104,7 +104,8 @@ void TFrameLink::BeforePageChange(int FromIdx, int ToIdx, bool& CanChange) {
 void TFrameLink::AfterPageChange(int Idx) {
   const std::string name = PageNameOf(Idx);
   const TSetupEvents& events = setup_.Events;
-  frame_.LoadPageBanner(name);
+  // Nobody sees the pages of a silent run: it loads no banner.
+  if (!setup_.Switches().Silent) frame_.LoadPageBanner(name);
   if (events.OnGetImage)
     for (TBitmpKind kind : {ikBanner, ikFooter, ikContent})
       events.OnGetImage(&setup_, name, kind, frame_.ImageOf(kind));
