@@ -9,11 +9,15 @@ namespace prefixstate {
 const TAllowList& VolatileEntries() {
   static const TAllowList list = {
       // Wine's graphics driver describes the display adapter anew when the first window of a
-      // prefix's session opens: the time of that description, and (depending on which process
-      // opens the first window) a link from the adapter's class key to its video key.
+      // prefix's session opens: the time and the day of that description (the day changes when
+      // a run starts on another day than the prefix was made on), and (depending on which
+      // process opens the first window) a link from the adapter's class key to its video key.
       {"reg HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000 : "
        "\"DriverDateData\"",
        "the display adapter's description time"},
+      {"reg HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000 : "
+       "\"DriverDate\"",
+       "the display adapter's description day"},
       {"reg HKLM\\System\\CurrentControlSet\\Control\\Class\\{4D36E968-E325-11CE-BFC1-08002BE10318}\\0000 : "
        "\"SymbolicLinkValue\"",
        "the display adapter's link to its video key"},

@@ -27,14 +27,14 @@ prefix_state() {
   mkdir -p "$out"
   # system.reg holds both views of HKLM (the 32-bit one below Wow6432Node). Left out is what Wine
   # itself rewrites with the time of day: the time stamps of keys (on the key lines and in
-  # "#time=" lines), renewed for a few keys whenever it starts, and the driver date of the display
-  # adapters (class {4D36E968-...}), renewed whenever a desktop starts. Every other key, value
-  # and datum stays.
+  # "#time=" lines), renewed for a few keys whenever it starts, and the driver date and time of
+  # the display adapters (class {4D36E968-...}), renewed whenever a desktop starts. Every other
+  # key, value and datum stays.
   for f in system.reg user.reg userdef.reg; do
     awk '
       /^#time=/ { next }
       /^\[/ { sub(/\] [0-9]+$/, "]"); display = index(tolower($0), "\\\\control\\\\class\\\\{4d36e968-e325-11ce-bfc1-08002be10318}") > 0 }
-      display && /^"DriverDateData"=/ { next }
+      display && /^"DriverDate(Data)?"=/ { next }
       { print }' "$prefix/$f" >"$out/$f"
   done
   # Type, mode, size, modification time and path of everything below drive_c, and the hash of
