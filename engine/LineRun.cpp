@@ -8,9 +8,7 @@ bool TLineRun::ExecuteLine() {
     ~TForget() { notes.reset(); }
   } forget{current_};
   current_ = std::make_shared<TRunNotes>(steps_.Notes());
-  bool restartNeeded = false;
-  current_->TakeBack(restartNeeded);
-  if (restartNeeded) steps_.SetReboot(true);
+  TakeBack(*current_);
   if (!steps_.Execute()) return false;
   if (steps_.Uninstalling()) current_->RemoveCreated();
   return true;
@@ -25,10 +23,14 @@ void TLineRun::RollbackBegins(bool LineFailed) {
 }
 
 void TLineRun::Undo(TRunNotes& Notes) {
+  TakeBack(Notes);
+  Notes.RemoveCreated();
+}
+
+void TLineRun::TakeBack(TRunNotes& Notes) {
   bool restartNeeded = false;
   Notes.TakeBack(restartNeeded);
   if (restartNeeded) steps_.SetReboot(true);
-  Notes.RemoveCreated();
 }
 
 }  // namespace engine

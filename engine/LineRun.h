@@ -37,6 +37,9 @@ class TLineRun {
   const std::shared_ptr<TRunNotes>& Current() const { return current_; }
 
  private:
+  // Takes back what Notes name, asking for the restart that a taken-back operation still needs.
+  void TakeBack(TRunNotes& Notes);
+
   TSteps steps_;
   std::shared_ptr<TRunNotes> current_;
 };

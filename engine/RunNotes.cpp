@@ -161,6 +161,11 @@ std::vector<std::string>& TRunNotes::List(TLineNote Kind) {
 
 void TRunNotes::Store(TLineNote Kind) { JournalOf(Kind).WriteLineNotes(line_, Kind, List(Kind)); }
 
+void TRunNotes::Store(TLineNote Kind, std::vector<std::string> Items) {
+  List(Kind) = std::move(Items);
+  Store(Kind);
+}
+
 std::vector<std::string> TRunNotes::ReadOwned(TLineNote Kind) {
   std::function<bool(const std::string&)> owns;
   if (Kind == TLineNote::Folders)
@@ -286,8 +291,7 @@ std::vector<std::string> TRunNotes::TakeBackNotes(bool& RestartNeeded) {
   // A file the line kept was never replaced; the line's next attempt or its undo asks anew.
   std::vector<std::string> unplaced = ReadOwned(TLineNote::Kept);
   if (!unplaced.empty()) {
-    List(TLineNote::Kept).clear();
-    Store(TLineNote::Kept);
+    Store(TLineNote::Kept, {});
   }
   if (temps.empty() && deferred.empty()) return unplaced;
   std::vector<std::pair<std::string, std::string>> kept, cancelled;
@@ -335,10 +339,8 @@ std::vector<std::string> TRunNotes::TakeBackNotes(bool& RestartNeeded) {
   for (const auto& [source, target] : kept)
     keptPairs.insert(keptPairs.begin(), source + kPairSeparator + target);
   RestartNeeded = !kept.empty();
-  List(TLineNote::Temporary) = std::move(keptTemps);
-  List(TLineNote::Deferred) = std::move(keptPairs);
-  Store(TLineNote::Temporary);
-  Store(TLineNote::Deferred);
+  Store(TLineNote::Temporary, std::move(keptTemps));
+  Store(TLineNote::Deferred, std::move(keptPairs));
   return unplaced;
 }
 
@@ -351,10 +353,8 @@ void TRunNotes::RemoveCreated() {
   SortDeepestFirst(keys);
   for (const std::string& folder : folders) actions_.RemoveEmptyFolder(folder);
   for (const std::string& key : keys) actions_.RemoveEmptyKey(key);
-  List(TLineNote::Folders).clear();
-  List(TLineNote::Keys).clear();
-  Store(TLineNote::Folders);
-  Store(TLineNote::Keys);
+  Store(TLineNote::Folders, {});
+  Store(TLineNote::Keys, {});
 }
 
 void EndProductJournals(TJournalStore& Store, TNoteActions& Actions, std::string_view Product,

@@ -108,8 +108,9 @@ class TRunNotes final : public TOwnershipNotes {
  private:
   // The list Kind as the journal holds it, read on first use.
   std::vector<std::string>& List(TLineNote Kind);
-  // Writes the list Kind as it is now.
+  // Writes the list Kind as it is now, or as Items.
   void Store(TLineNote Kind);
+  void Store(TLineNote Kind, std::vector<std::string> Items);
   const TJournal& JournalOf(TLineNote Kind) const {
     return Kind == TLineNote::Keys || Kind == TLineNote::Folders ? created_ : journal_;
   }
