@@ -59,33 +59,28 @@ while read -r from to; do
     status=1
   fi
 done <<<"$edges"
+# forbid FOLDER ALLOWED INCLUDED WHAT: fails when a file of FOLDER whose path does not match the
+# pattern ALLOWED ("^$": none is) includes a header matching INCLUDED; WHAT says who may.
+forbid() {
+  local users
+  users=$(sources "$1" | grep -vE "$2" |
+          xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"'"$3" || true)
+  [ -z "$users" ] && return
+  echo "check-layers: $4:" >&2
+  echo "$users" >&2
+  status=1
+}
 # Inside the engine only TSetup's surface files (SetupWizard*.cpp) and the wizard itself reach the
 # frame's controls (engine/wizard/SetupForm.h): the script run, the commands, the loader, the
 # install run and the start-up checks report through TSetupProgress and TSetup's own operations.
-include_of() { xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"'"$1"; }
-control_users=$(sources engine | grep -vE '^engine/(wizard/|SetupWizard[A-Za-z]*\.cpp$)' |
-                include_of 'engine/wizard/SetupForm\.h"' || true)
-if [ -n "$control_users" ]; then
-  echo "check-layers: only engine/SetupWizard*.cpp and engine/wizard/ may include the frame's controls (engine/wizard/SetupForm.h):" >&2
-  echo "$control_users" >&2
-  status=1
-fi
+forbid engine '^engine/(wizard/|SetupWizard[A-Za-z]*\.cpp$)' 'engine/wizard/SetupForm\.h"' \
+  "only engine/SetupWizard*.cpp and engine/wizard/ may include the frame's controls (engine/wizard/SetupForm.h)"
 # The other wizard headers: besides those, only TSetup's header, which holds the frame's look
 # without its controls (engine/wizard/FrameSurface.h).
-frame_users=$(sources engine | grep -vE '^engine/(wizard/|SetupWizard([A-Za-z]*\.cpp|\.h)$)' |
-              include_of 'engine/wizard/' || true)
-if [ -n "$frame_users" ]; then
-  echo "check-layers: only engine/SetupWizard.h, engine/SetupWizard*.cpp and engine/wizard/ may include wizard headers:" >&2
-  echo "$frame_users" >&2
-  status=1
-fi
+forbid engine '^engine/(wizard/|SetupWizard([A-Za-z]*\.cpp|\.h)$)' 'engine/wizard/' \
+  "only engine/SetupWizard.h, engine/SetupWizard*.cpp and engine/wizard/ may include wizard headers"
 # The main form reaches the wizard frame only through TSetup's surface.
-app_frame_users=$(sources app | xargs -r grep -lE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"engine/wizard/' || true)
-if [ -n "$app_frame_users" ]; then
-  echo "check-layers: app/ may not include wizard headers (engine/wizard/):" >&2
-  echo "$app_frame_users" >&2
-  status=1
-fi
+forbid app '^$' 'engine/wizard/' "app/ may not include wizard headers (engine/wizard/)"
 # tsort reports every cycle it meets, among the folders beside the product too.
 if ! printf '%s' "$edges" | tsort >/dev/null 2>/tmp/check-layers.$$; then
   echo "check-layers: the includes between top-level folders form a cycle:" >&2

@@ -27,20 +27,25 @@ using classlib::CreateOwned;
 constexpr char kProduct[] = "Flow Product";
 constexpr char kVersion[] = "2.0";
 
+// The stored properties of the product these tests run.
+TSetupProperties FlowProperties() {
+  TSetupProperties props;
+  props.DataFile = "Setup.bin";
+  props.ProductName = kProduct;
+  props.ProductVersion = kVersion;
+  props.ProductFolder = "Flow";
+  props.Provider = "Maker";
+  props.AcceptOS.Include(foundation::wvWinXPP);
+  return props;
+}
+
 class WizardFlow : public ::testing::Test {
  protected:
   void Start(std::vector<std::string> args, std::vector<std::string> lines = {"STS:one", "STS:two"}) {
     dir = std::make_unique<testsupport::ScratchDir>("flow");
     form = std::make_unique<classlib::TForm>(nullptr);
     setup = &setuptest::HostSetup(*form, std::move(args), &shown, *dir);
-    TSetupProperties props;
-    props.DataFile = "Setup.bin";
-    props.ProductName = kProduct;
-    props.ProductVersion = kVersion;
-    props.ProductFolder = "Flow";
-    props.Provider = "Maker";
-    props.AcceptOS.Include(foundation::wvWinXPP);
-    setup->ReadProperties(props);
+    setup->ReadProperties(FlowProperties());
     setup->RegisterComponent(lines, {}, {});
     setup->Events.OnBtnClick = [this](foundation::TObject*, TButtonStatus b, const std::string& page, std::string&) {
       clicks.push_back({b, page});
@@ -470,14 +475,7 @@ TEST(SilentWalk, MakesTheFormsWindowAloneAndLeavesTheMessageQueueAlone) {
       form, setuptest::MakeEnvironment({"/s"}, nullptr, dir.Path(), foundation::GetWindowsDir()));
   setup.SetParent(&form);
   setup.SetAlign(classlib::TAlign::alClient);
-  TSetupProperties props;
-  props.DataFile = "Setup.bin";
-  props.ProductName = kProduct;
-  props.ProductVersion = kVersion;
-  props.ProductFolder = "Flow";
-  props.Provider = "Maker";
-  props.AcceptOS.Include(foundation::wvWinXPP);
-  setup.ReadProperties(props);
+  setup.ReadProperties(FlowProperties());
   setup.RegisterComponent({"STS:one", "STS:two"}, {}, {});
   constexpr UINT kWaiting = WM_APP + 7;
   ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), kWaiting, 25, 0));
