@@ -32,8 +32,7 @@ make_prefix() {
   # any clone copies the registry: a clone made before the server's next save would otherwise
   # see it happen inside a test's run.
   if [ -n "$desktop" ]; then
-    DISPLAY=$(cat "$root/display") WINEPREFIX=$dir setsid wine "$desktop" </dev/null >"$dir.first" 2>&1 &
-    for _ in $(seq 600); do grep -q ready "$dir.first" && break; sleep 0.1; done
+    DISPLAY=$(cat "$root/display") wine_hold_desktop "$dir" "$desktop" "$dir.first" || true
     WINEPREFIX=$dir wineserver -k
     WINEPREFIX=$dir wineserver -w
     rm -f "$dir.first"
@@ -56,6 +55,8 @@ case $cmd in
       [ -s "$root/display.tmp" ] || { echo "Xvfb did not start" >&2; exit 1; }
       echo ":$(cat "$root/display.tmp")" >"$root/display"
     fi
+    # Named for scripts/wine-run.sh, whose clones hold their desktops with the same program.
+    if [ -n "$desktop" ]; then echo "$desktop" >"$root/desktop-holder"; else rm -f "$root/desktop-holder"; fi
     [ -z "${SETUP_WINE_LOCALES:-}" ] || "$here/wine-locales.sh" "$root/locales" $SETUP_WINE_LOCALES
     pids=()
     for k in $SETUP_WINE_KINDS; do make_prefix "$k" </dev/null >"$root/$k.log" 2>&1 & pids+=($!); done
@@ -67,16 +68,7 @@ case $cmd in
       # starts them with that test's output pipes, and ctest waits for them to close.
       WINEPREFIX=$root/$k wine cmd.exe /c exit </dev/null >/dev/null 2>&1
       # A lasting user of the desktop (see tests/WineDesktop.cpp), detached like the server.
-      if [ -n "$desktop" ]; then
-        # Emptied here, not by the background job's redirection, which may come after the wait's
-        # first look at the file: the wait below must never read an earlier holder's line.
-        : >"$root/$k.desktop"
-        WINEPREFIX=$root/$k setsid wine "$desktop" </dev/null >>"$root/$k.desktop" 2>&1 &
-        # It writes "ready", or why it could not start.
-        for _ in $(seq 600); do [ -s "$root/$k.desktop" ] && break; sleep 0.1; done
-        grep -q ready "$root/$k.desktop" ||
-          { echo "no desktop in prefix $k: $(cat "$root/$k.desktop")" >&2; exit 1; }
-      fi
+      [ -z "$desktop" ] || wine_hold_desktop "$root/$k" "$desktop" "$root/$k.desktop" || exit 1
     done
     echo "prefixes ready in $root, display $(cat "$root/display")"
     ;;

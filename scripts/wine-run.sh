@@ -30,8 +30,20 @@ if [ "${SETUP_WINE_CLONE:-0}" = 1 ]; then
   prefix_clone "$prefix" "$clone"
   [ -z "${SETUP_WINE_DRIVE_D:-}" ] || ln -sfn "$SETUP_WINE_DRIVE_D" "$clone/dosdevices/d:"
   export WINEPREFIX=$clone
-  wineserver -p5 </dev/null >/dev/null 2>&1
-  wine "$@"; rc=$?
+  # The clone's desktop is held from before the program's start to the end, as each prefix's own
+  # is (wine-prefix.sh): the program and the test's own look-ups of windows would otherwise make
+  # it together, and one of them could meet it half made. A desktop that came up without its
+  # display driver (its shell started too slowly) is made anew with a new server, at most twice.
+  holder=$(cat "$root/desktop-holder" 2>/dev/null || true)
+  rc=125
+  for attempt in 1 2 3; do
+    wineserver -p5 </dev/null >/dev/null 2>&1
+    if [ -z "$holder" ] || wine_hold_desktop "$clone" "$holder" "$clone/desktop.log"; then
+      wine "$@"; rc=$?
+      break
+    fi
+    [ "$attempt" = 3 ] || { wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; }
+  done
   wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
   # A process still starting when the server went (a desktop process started for a new console,
   # for one) outlives it, holding the caller's output open: ctest would wait for it for good.

@@ -47,10 +47,7 @@ start() {
   else
     WINEPREFIX=$1 wineserver -p </dev/null >/dev/null 2>&1
   fi
-  : >"$1.desktop"
-  WINEPREFIX=$1 setsid wine "$stage\\wine_desktop.exe" </dev/null >>"$1.desktop" 2>&1 &
-  for _ in $(seq 600); do [ -s "$1.desktop" ] && break; sleep 0.05; done
-  grep -q ready "$1.desktop" || { echo "no desktop in $1: $(cat "$1.desktop")" >&2; exit 1; }
+  wine_hold_desktop "$1" "$stage\\wine_desktop.exe" "$1.desktop" || exit 1
 }
 # clone FROM TO [PRIVATE [SERVER-LOG]]: a fresh prefix, started; the files listed in PRIVATE
 # get copies of their own, so a run that changes them in place cannot change FROM.
