@@ -1,5 +1,6 @@
-// Started by the Wine test fixture in each prefix before any test, and left running until the
-// fixture's cleanup ends the prefix's server: keeps the prefix's desktop in place for the tests.
+// Started by the Wine test fixture in each prefix before any test, and by scripts/wine-run.sh in
+// each test's clone before the test, and left running until that prefix's server ends: keeps the
+// prefix's desktop in place for the tests.
 //
 // Wine closes a desktop about a second after the last process using it has ended, and makes a
 // new one for the next. Processes that start at the same moment then race to make it: a thread
